@@ -1,0 +1,46 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+#   zk_library(name SOURCES a.cc b.cc DEPS other_lib ...)
+#   zk_program(name SOURCES main.cc DEPS ...)      -> an executable in build/bin
+#   zk_test(name SOURCES x_test.cc DEPS ... [NEEDS_PROGRAMS]) -> a GoogleTest binary run
+#       by CTest; NEEDS_PROGRAMS builds the programs first (end-to-end tests)
+#
+# All targets get the same warnings; ZK_WERROR turns them into errors (CI sets it).
+
+function(zk_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(ZK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+function(zk_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  zk_warnings(${name})
+endfunction()
+
+function(zk_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  zk_warnings(${name})
+  add_dependencies(zk_all_programs ${name})
+endfunction()
+
+function(zk_test name)
+  cmake_parse_arguments(ARG "NEEDS_PROGRAMS" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zk_testing GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  zk_warnings(${name})
+  # Tests that start the real programs need them built first.
+  if(ARG_NEEDS_PROGRAMS)
+    add_dependencies(${name} zk_all_programs)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "ZK_BIN_DIR=${PROJECT_BINARY_DIR}/bin;ZK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

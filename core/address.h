@@ -1,0 +1,26 @@
+// FidoAddress: a FidoNet address, zone:net/node.point.
+//
+// Stored as four unsigned 16-bit words in the order zone, net, node, point. Its
+// written form is zone ":" net "/" node "." point in decimal, the point always
+// written (also 0); every key, TIC line and log entry uses it. Reading addresses
+// from TIC files and command lines follows their own rules (fido/, tosser/).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zk {
+
+struct FidoAddress {
+  uint16_t zone = 0, net = 0, node = 0, point = 0;
+  bool operator==(const FidoAddress&) const = default;
+};
+
+inline constexpr size_t kFidoAddressSize = 8;
+
+std::string AddressText(const FidoAddress& a);  // "2:250/100.0"
+void EncodeAddress(uint8_t* p, const FidoAddress& a);
+FidoAddress DecodeAddress(const uint8_t* p);
+
+}  // namespace zk

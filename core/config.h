@@ -1,0 +1,64 @@
+// ConfigRecord: the one 1258-byte record of ZKCONFIG.DAT, and its in-use flag.
+//
+// Byte 0 (InUse) is a semaphore between Zelkor, ZkHatch, ZkConfig and ZkUtil, also
+// across the nodes of a network: a program sets it to its owner value when it reads
+// the record and clears it when it ends. Only ZkConfig writes the body back.
+// Directory fields end in "/" when not empty and are joined to file names by plain
+// concatenation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/address.h"
+
+namespace zk {
+
+inline constexpr size_t kConfigRecordSize = 1258;
+inline constexpr uint8_t kOwnerZelkor = 1;  // also ZkHatch
+inline constexpr uint8_t kOwnerZkConfig = 2;
+inline constexpr uint8_t kOwnerZkUtil = 3;
+
+struct ConfigRecord {
+  uint8_t InUse = 0;
+  std::string Version;                 // must be "0.39" + 0xE1
+  std::array<FidoAddress, 21> Address; // 0 = main, 1..20 = AKAs
+  std::string WildCatHome, BadTicDir, InboundDir, SecInboundDir, QueueDir,
+      OutboundTicDir, TemplateDir, DataDir, WorkDir, NetMailDir, CrcDbaseDir;
+  std::string LogFile, AliasFile, RunLaterFile;
+  std::string Uploader;
+  uint8_t PercentToFail = 0;
+  uint16_t NetMailConf = 0;
+  int8_t GmtOffset = 0;
+  bool KillUnknownTic = false;
+  std::array<std::string, 5> AreaMgrName;  // "To Name #1".."#5"
+  bool HelpOnBadReq = false;
+};
+
+// The current version text: "0.39" followed by the byte 0xE1.
+std::string CurrentConfigVersion();
+
+// Codec. Decoding keeps what the record holds; encoding writes zeros into the
+// reserved ranges and behind every string.
+void EncodeConfig(const ConfigRecord& rec, uint8_t* out /* kConfigRecordSize */);
+ConfigRecord DecodeConfig(const uint8_t* in /* kConfigRecordSize */);
+// A new record: all zero except Version.
+ConfigRecord NewConfigRecord();
+
+bool ConfigExists(const std::string& file);
+bool AcquireConfig(const std::string& file, uint8_t owner, ConfigRecord* rec);
+bool ReleaseConfig(const std::string& file, bool save, const ConfigRecord& rec);
+bool VersionMatches(const ConfigRecord& rec);
+
+// Used by Zelkor and ZkHatch: HomeDir from the program's own path, then
+// AcquireConfig with owner 1. Does not return when the file is missing (exit 1)
+// or held by another program (exit 0), after the console lines of the design.
+bool LocateConfig(const std::string& program_path, ConfigRecord* rec);
+
+// The home directory of the running program (set by LocateConfig), ending in "/"
+// or empty (the current directory).
+const std::string& HomeDir();
+void SetHomeDir(const std::string& dir);
+
+}  // namespace zk

@@ -1,0 +1,106 @@
+#include "core/halt.h"
+
+#include <signal.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "core/console.h"
+
+extern "C" char __executable_start;  // the program's load address (GNU linker)
+
+namespace zk {
+namespace {
+
+ExitProc exit_proc;
+std::atomic<bool> exit_proc_ran{false};
+
+void RunExitProcOnce(const ExitInfo& info) {
+  if (exit_proc_ran.exchange(true)) return;
+  if (exit_proc) exit_proc(info);
+  Console().Flush();
+  std::fflush(stdout);
+}
+
+ExitInfo RunTimeInfo(int code, uintptr_t address) {
+  uintptr_t rel = address - reinterpret_cast<uintptr_t>(&__executable_start);
+  ExitInfo info;
+  info.exit_code = code;
+  info.run_time_error = true;
+  info.address_high = static_cast<uint16_t>(rel >> 16);
+  info.address_low = static_cast<uint16_t>(rel);
+  return info;
+}
+
+void OnFatalSignal(int sig, siginfo_t*, void* context) {
+  // A second fault while the exit procedure runs ends the process at once.
+  if (exit_proc_ran.load()) _exit(128 + sig);
+  uintptr_t pc = 0;
+#if defined(__x86_64__)
+  pc = static_cast<uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+  pc = static_cast<uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.pc);
+#else
+  (void)context;
+#endif
+  ExitInfo info = RunTimeInfo(128 + sig, pc);
+  RunExitProcOnce(info);
+  _exit(info.exit_code);
+}
+
+[[noreturn]] void OnTerminate() {
+  ExitInfo info = RunTimeInfo(255, reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
+  RunExitProcOnce(info);
+  _exit(255);
+}
+
+}  // namespace
+
+void InstallExitProc(ExitProc proc) {
+  exit_proc = std::move(proc);
+  exit_proc_ran = false;
+}
+
+void RemoveExitProc() { exit_proc = nullptr; }
+
+void InstallRunTimeErrorHandlers() {
+  static char alt_stack[1 << 16];
+  stack_t ss = {};
+  ss.ss_sp = alt_stack;
+  ss.ss_size = sizeof alt_stack;
+  sigaltstack(&ss, nullptr);
+  struct sigaction sa = {};
+  sa.sa_sigaction = OnFatalSignal;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
+  std::set_terminate(OnTerminate);
+}
+
+void HaltProgram(int exit_code) {
+  ExitInfo info;
+  info.exit_code = exit_code;
+  RunExitProcOnce(info);
+  std::exit(exit_code);
+}
+
+void FatalHalt(int code, std::string_view text) {
+  Console().ClearScreen();
+  ConsoleWrite("Fatal Error - " + std::string(text) + " Code - " + std::to_string(code));
+  Console().NewLine();
+  HaltProgram(0);
+}
+
+void RunTimeErrorHalt(ExitInfo info) {
+  info.run_time_error = true;
+  RunExitProcOnce(info);
+  std::fflush(stdout);
+  _exit(info.exit_code);
+}
+
+}  // namespace zk

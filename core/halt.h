@@ -1,0 +1,45 @@
+// The ways a program ends: normal halt, FatalHalt and run-time errors.
+//
+// Every program that claims ZKCONFIG.DAT installs an exit procedure that releases
+// the in-use flag; it must run on every way out. HaltProgram runs it (once) and
+// ends the process. A C++ exception that escapes main, or a fatal signal (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT), is a run-time error: the exit procedure gets
+// the failure's code (255 for an exception, 128 + the signal number for a signal)
+// and the failing code address, relative to the program's load address, split
+// into high and low 16 bits; the process then ends with that code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace zk {
+
+struct ExitInfo {
+  int exit_code = 0;
+  bool run_time_error = false;
+  uint16_t address_high = 0;  // the "% Memory Address : high:low" line
+  uint16_t address_low = 0;
+};
+
+using ExitProc = std::function<void(const ExitInfo&)>;
+
+// Installs the program's exit procedure (replacing an earlier one).
+void InstallExitProc(ExitProc proc);
+void RemoveExitProc();
+
+// Catches escaping exceptions and fatal signals as run-time errors.
+void InstallRunTimeErrorHandlers();
+
+// Runs the exit procedure (once) and ends the process with `exit_code`.
+[[noreturn]] void HaltProgram(int exit_code);
+
+// Clears the screen, writes "Fatal Error - " + text + " Code - " + code and ends
+// the program with exit code 0; the exit procedure still runs.
+[[noreturn]] void FatalHalt(int code, std::string_view text);
+
+// For the run-time-error path: reports `info` through the exit procedure and ends
+// the process. Used by the handlers and by tests.
+[[noreturn]] void RunTimeErrorHalt(ExitInfo info);
+
+}  // namespace zk

@@ -1,0 +1,40 @@
+// The activity log and ERROR.LOG.
+//
+// Zelkor and ZkHatch keep a plain-text activity log (the configuration's LogFile).
+// Every operation opens the file, appends and closes it again, so that several
+// programs and BBS nodes can share one log; nothing stays open between entries and
+// a logging failure never stops a run. Lines end in CR LF; text is CP437.
+// Failures before the activity log can be used go to ERROR.LOG in the home
+// directory. The log path is the one piece of state here: it is bound once per run
+// by OpenLog.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace zk {
+
+// Binds the log to `path`, creates it when missing, and writes the run block
+// header: 75 dashes, "Start Time: ", "Version   : ", "Parameters:" with each
+// parameter as typed, an empty line. False when creating or opening failed.
+bool OpenLog(const std::string& path, std::string_view version,
+             const std::vector<std::string>& parameters);
+
+void LogLine(std::string_view text);              // "   " + text
+void LogIoError(int code, std::string_view file_name);  // the three "   ! " lines
+void LogRunErrorDesc(int code);                   // "   % Error Desc     : ..."
+void CloseLog();                                  // empty line + "End Time: ..."
+
+// Appends one three-line entry to an ERROR.LOG; silently dropped on failure.
+void WriteErrorLog(const std::string& error_log_path, std::string_view program_path,
+                   std::string_view message);
+
+std::string ErrorDescription(int code);
+std::string TwoDigits(int number);
+// "08:05:09  on  Tues Jan 3 1995"
+std::string LogTimeStamp(const LocalDateTime& t);
+
+}  // namespace zk

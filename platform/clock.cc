@@ -1,0 +1,61 @@
+#include "platform/clock.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace zk {
+namespace {
+
+// Offset added to the real clock, from ZK_TEST_NOW; read once.
+int64_t ClockShift() {
+  static const int64_t shift = [] {
+    const char* text = std::getenv("ZK_TEST_NOW");
+    if (!text) return int64_t{0};
+    struct tm t = {};
+    if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                    &t.tm_hour, &t.tm_min, &t.tm_sec) != 6)
+      return int64_t{0};
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    t.tm_isdst = -1;
+    return static_cast<int64_t>(mktime(&t)) - static_cast<int64_t>(time(nullptr));
+  }();
+  return shift;
+}
+
+}  // namespace
+
+int64_t NowSeconds() { return static_cast<int64_t>(time(nullptr)) + ClockShift(); }
+
+LocalDateTime LocalNow() {
+  time_t now = static_cast<time_t>(NowSeconds());
+  struct tm t;
+  localtime_r(&now, &t);
+  LocalDateTime r;
+  r.year = t.tm_year + 1900;
+  r.month = t.tm_mon + 1;
+  r.day = t.tm_mday;
+  r.weekday = t.tm_wday;
+  r.hour = t.tm_hour;
+  r.minute = t.tm_min;
+  r.second = t.tm_sec;
+  return r;
+}
+
+void Wait(int milliseconds) {
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int RandomBetween(int low, int high) {
+  static std::mutex mu;
+  static std::mt19937 gen(static_cast<unsigned>(
+      std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::lock_guard<std::mutex> lock(mu);
+  return std::uniform_int_distribution<int>(low, high)(gen);
+}
+
+}  // namespace zk

@@ -1,0 +1,30 @@
+// Local date and time, waits and the random numbers of retry waits.
+//
+// Tests that pin time stamps byte for byte set ZK_TEST_NOW="YYYY-MM-DD HH:MM:SS":
+// the clock then starts at that local time when the program starts and runs on at
+// the real pace. Nothing else reads the variable.
+#pragma once
+
+#include <cstdint>
+
+namespace zk {
+
+struct LocalDateTime {
+  int year = 0;     // four digits
+  int month = 0;    // 1..12
+  int day = 0;      // 1..31
+  int weekday = 0;  // 0 = Sunday
+  int hour = 0, minute = 0, second = 0;
+};
+
+LocalDateTime LocalNow();
+// Seconds since 1970 of the (possibly shifted) clock; for seeding and elapsed times.
+int64_t NowSeconds();
+
+// Sleeps on the monotonic clock. There is no multitasker to yield to.
+void Wait(int milliseconds);
+
+// A random number in [low, high], from a generator seeded from the clock.
+int RandomBetween(int low, int high);
+
+}  // namespace zk

@@ -1,0 +1,53 @@
+// Directory search and file-name resolution without regard to letter case.
+//
+// DOS matched file names without regard to case; mailers on Linux write
+// "file.tic" and "FILE.ZIP". Searches here match DOS patterns ("*.TIC", "*.*",
+// "ZK??????.TIC") case-insensitively, and ResolveName finds the file of a name in
+// any letter case when the exact name does not exist.
+//
+// Names that come from outside (TIC files, messages, lists) must pass
+// IsPlainFileName before they are joined to a directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk {
+
+struct DirEntry {
+  std::string name;  // as stored on disk
+  uint64_t size = 0;
+};
+
+// True when `name` matches the DOS wildcard pattern (`*`, `?`), ignoring ASCII
+// case. "*.*" matches every name, with or without an extension.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// Lists the ordinary files of `dir` (a directory path, with or without the
+// closing "/"; empty means the current directory) that match `pattern`, sorted by
+// name so that runs are repeatable. Returns 0 when at least one file matched,
+// 18 (no more files) when none did, or the DOS code of the failure (3 when the
+// directory does not exist).
+int FindFiles(const std::string& dir, std::string_view pattern,
+              std::vector<DirEntry>* out);
+
+// The path of an existing file: `dir` + `name` when that exists, otherwise the
+// entry of `dir` whose name equals `name` without regard to case, otherwise
+// `dir` + `name` unchanged (so that the caller's open reports "not found").
+std::string ResolveName(const std::string& dir, const std::string& name);
+
+// Same, for a full path: the last component is resolved in its directory.
+std::string ResolvePath(const std::string& path);
+
+// A bare file name that may be joined to a directory: not empty, no "/", no NUL,
+// not "." or "..".
+bool IsPlainFileName(std::string_view name);
+
+bool IsDirectory(const std::string& path);
+bool PathExists(const std::string& path);
+// Creates a directory and its parents; true when it exists afterwards.
+bool MakeDirectories(const std::string& path);
+
+}  // namespace zk

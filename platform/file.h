@@ -1,0 +1,75 @@
+// File: one open file in a DOS sharing mode.
+//
+// The design opens shared files in DOS sharing modes; here they are flock() locks
+// taken right after open(2), never waiting:
+//   kExclusive  (DOS 0x82, compatibility mode): flock(LOCK_EX|LOCK_NB)
+//   kDenyNone   (DOS 0x42, read/write deny-none): flock(LOCK_SH|LOCK_NB)
+//   kReadOnly   read access, deny-none:            flock(LOCK_SH|LOCK_NB)
+// so a deny-none open conflicts only with an exclusive holder. A conflict is DOS
+// error 5, as a sharing violation was. Callers retry as the design says.
+//
+// Byte-range locks (LockRange) are open-file-description locks (F_OFD_SETLK): a lock
+// space of their own, separate from flock, that works between processes and threads.
+//
+// Every operation returns a DOS error code (0 = success); see dos_error.h.
+// A File is owned by one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zk {
+
+enum class ShareMode { kExclusive, kDenyNone, kReadOnly };
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens an existing file. Nothing is created.
+  int Open(const std::string& path, ShareMode mode);
+  // Creates (or truncates) a file for reading and writing. With `exclusive` an
+  // existing file is an error (80) and is left alone.
+  int Create(const std::string& path, ShareMode mode, bool exclusive = false);
+  int Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Positioned I/O. `got` receives the bytes read (a short read at the end of the
+  // file is not an error).
+  int ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const;
+  int WriteAt(uint64_t offset, const void* buf, size_t n);
+  // Sequential I/O from the current position.
+  int Read(void* buf, size_t n, size_t* got);
+  int Write(const void* buf, size_t n);
+  int Seek(uint64_t offset);
+  int Append(const void* buf, size_t n);  // writes at the end of the file
+  // Size in bytes, or -1 with *error set.
+  int64_t Size(int* error = nullptr) const;
+  int Truncate(uint64_t size);
+  int Sync();
+
+  // Non-blocking byte-range locks; false when another holder has the range.
+  bool LockRange(uint64_t offset, uint64_t length);
+  bool UnlockRange(uint64_t offset, uint64_t length);
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Whole-file helpers for small files (lists, templates, test fixtures).
+int ReadWholeFile(const std::string& path, std::string* out);
+int WriteWholeFile(const std::string& path, const std::string& data);
+int AppendToFile(const std::string& path, const std::string& data);  // creates when missing
+int DeleteFile(const std::string& path);
+
+}  // namespace zk
