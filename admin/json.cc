@@ -1,0 +1,106 @@
+#include "admin/json.h"
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace zk::admin {
+
+std::string JsonString(std::string_view cp437) {
+  std::string out = "\"";
+  for (char c : cp437) {
+    uint8_t b = static_cast<uint8_t>(c);
+    switch (b) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (b < 0x20 || b == 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", b);
+          out += buf;
+        } else {
+          AppendUtf8(out, Cp437ToUnicode(b));
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string StampText(const DateTimeStamp& s) {
+  // Civil date from days since 1900-01-01 (a Monday); 1900 is not a leap year.
+  int64_t days = s.day;
+  int year = 1900;
+  auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
+  while (days >= (leap(year) ? 366 : 365)) days -= leap(year++) ? 366 : 365;
+  static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int month = 0;
+  while (true) {
+    int len = kMonthDays[month] + (month == 1 && leap(year) ? 1 : 0);
+    if (days < len) break;
+    days -= len;
+    ++month;
+  }
+  uint32_t sec = s.seconds;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02u:%02u:%02u", year, month + 1,
+                static_cast<int>(days) + 1, sec / 3600 % 100, sec / 60 % 60, sec % 60);
+  return buf;
+}
+
+void JsonLine::Key(std::string_view key) {
+  if (!body_.empty()) body_ += ",";
+  body_ += JsonString(key) + ":";
+}
+
+JsonLine& JsonLine::Text(std::string_view key, std::string_view cp437) {
+  Key(key);
+  body_ += JsonString(cp437);
+  return *this;
+}
+
+JsonLine& JsonLine::Number(std::string_view key, int64_t value) {
+  Key(key);
+  body_ += std::to_string(value);
+  return *this;
+}
+
+JsonLine& JsonLine::Bool(std::string_view key, bool value) {
+  Key(key);
+  body_ += value ? "true" : "false";
+  return *this;
+}
+
+JsonLine& JsonLine::Address(std::string_view key, const FidoAddress& a) {
+  return Text(key, AddressText(a));
+}
+
+JsonLine& JsonLine::Numbers(std::string_view key, const std::vector<int>& values) {
+  Key(key);
+  body_ += "[";
+  for (size_t i = 0; i < values.size(); ++i) body_ += (i ? "," : "") + std::to_string(values[i]);
+  body_ += "]";
+  return *this;
+}
+
+JsonLine& JsonLine::Texts(std::string_view key, const std::vector<std::string>& values) {
+  Key(key);
+  body_ += "[";
+  for (size_t i = 0; i < values.size(); ++i) body_ += (i ? "," : "") + JsonString(values[i]);
+  body_ += "]";
+  return *this;
+}
+
+JsonLine& JsonLine::Stamp(std::string_view key, const DateTimeStamp& s) {
+  return Text(key, StampText(s));
+}
+
+JsonLine& JsonLine::Raw(std::string_view key, std::string_view json) {
+  Key(key);
+  body_ += json;
+  return *this;
+}
+
+}  // namespace zk::admin

@@ -1,0 +1,1 @@
+# The database layer over isam/ (library zk_db).

@@ -1,0 +1,1 @@
+# The processor's run sequence and the zelkor program.

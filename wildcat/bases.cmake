@@ -1,0 +1,1 @@
+# Message base, user conference file, file databases and quick index (library zk_wildcat).

@@ -1,0 +1,1 @@
+# MAKEWILD.DAT, NODEINFO.DAT, FILEAREA.DAT, CONFDESC.DAT (library zk_wildcat_files).
