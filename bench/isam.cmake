@@ -1,0 +1,1 @@
+# isam benchmarks.

@@ -1,0 +1,1 @@
+# wildcat fuzz targets.

@@ -1,0 +1,1 @@
+# db end-to-end tests.

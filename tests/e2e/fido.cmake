@@ -1,0 +1,1 @@
+# fido end-to-end tests.

@@ -1,0 +1,1 @@
+# pipeline end-to-end tests.

@@ -1,0 +1,1 @@
+# screen end-to-end tests.

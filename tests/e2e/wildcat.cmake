@@ -1,0 +1,1 @@
+# wildcat end-to-end tests.
