@@ -1,0 +1,37 @@
+// The clean-up before each inbound scan: outbound TIC files and queued file copies
+// that no stored message in the netmail directory names any more are deleted.
+//
+// The mailer deletes a message once it has sent its attached files; a queued file
+// or outbound TIC lives until the first FILE run after the last message naming it
+// has gone. A file counts as named when its name occurs anywhere in the 72-byte
+// subject of a "*.MSG" file (exact, case-sensitive bytes). The subjects are read
+// once per pass, not once per candidate file: no other writer of our messages runs
+// while we hold the configuration, so the answers are the same and the pass stays
+// linear in files plus messages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zk {
+
+// The 72-byte subjects of every readable "*.MSG" in `netmail_dir`.
+std::vector<std::string> ReadMessageSubjects(const std::string& netmail_dir);
+
+// Answers "does any subject contain this name" for many names at once.
+class SubjectIndex {
+ public:
+  explicit SubjectIndex(std::vector<std::string> subjects)
+      : subjects_(std::move(subjects)) {}
+  // Marks which of `names` occur in some subject.
+  std::vector<bool> Referenced(const std::vector<std::string>& names) const;
+
+ private:
+  std::vector<std::string> subjects_;
+};
+
+void DeleteOldOutboundTics(const std::string& outbound_tic_dir,
+                           const std::string& netmail_dir);
+void DeleteSentQueueFiles(const std::string& queue_dir, const std::string& netmail_dir);
+
+}  // namespace zk

@@ -1,0 +1,75 @@
+#include "tosser/cleanup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/dir.h"
+#include "testing/test_support.h"
+
+namespace zk {
+namespace {
+
+// A stored message with `subject` at offset 72 of a 190-byte header.
+void WriteMessage(const std::string& path, const std::string& subject) {
+  std::string header(190, '\0');
+  header.replace(72, subject.size(), subject);
+  test::WriteFile(path, header + '\0');
+}
+
+TEST(SubjectIndexTest, SubstringsCountAndCaseMatters) {
+  SubjectIndex index(
+      {std::string("/q/BIGFILE.ZIP /o/ZK000001.TIC") + std::string(42, '\0')});
+  std::vector<bool> r = index.Referenced(
+      {"FILE.ZIP", "BIGFILE.ZIP", "bigfile.zip", "ZK000001.TIC", "ZK2.TIC"});
+  EXPECT_EQ(r, (std::vector<bool>{true, true, false, true, false}));
+}
+
+TEST(CleanupTest, KeepsExactlyTheFilesSomeMessageNames) {
+  test::TempDir root;
+  std::string queue = root / "queue/", outtic = root / "outtic/",
+              netmail = root / "netmail/";
+  for (const std::string& d : {queue, outtic, netmail}) MakeDirectories(d);
+  test::WriteFile(queue + "A.ZIP", "a");
+  test::WriteFile(queue + "B.ZIP", "b");
+  test::WriteFile(queue + "C.ZIP", "c");
+  test::WriteFile(outtic + "ZK000001.TIC", "t");
+  test::WriteFile(outtic + "ZK000002.TIC", "t");
+  test::WriteFile(outtic + "NOTATIC.TXT", "t");
+  WriteMessage(netmail + "1.msg", outtic + "ZK000001.TIC " + queue + "B.ZIP");
+  WriteMessage(netmail + "2.msg", "unrelated");
+  test::WriteFile(netmail + "3.msg", "short");  // unreadable subject: names nothing
+  DeleteOldOutboundTics(outtic, netmail);
+  DeleteSentQueueFiles(queue, netmail);
+  EXPECT_EQ(test::ListDir(queue), (std::vector<std::string>{"B.ZIP"}));
+  EXPECT_EQ(test::ListDir(outtic),
+            (std::vector<std::string>{"NOTATIC.TXT", "ZK000001.TIC"}));
+}
+
+TEST(CleanupTest, WithoutMessagesEveryCandidateGoes) {
+  test::TempDir root;
+  std::string queue = root / "queue/", netmail = root / "netmail/";
+  MakeDirectories(queue);
+  MakeDirectories(netmail);
+  test::WriteFile(queue + "A.ZIP", "a");
+  test::WriteFile(queue + "NOEXT", "b");
+  test::WriteFile(netmail + "README", "");
+  DeleteSentQueueFiles(queue, netmail);
+  EXPECT_TRUE(test::ListDir(queue).empty());
+}
+
+TEST(CleanupTest, AnUnsetDirectoryIsNeverCleaned) {
+  test::TempDir root;
+  test::WriteFile(root / "PRECIOUS.DAT", "keep");
+  test::WriteFile(root / "OLD.TIC", "keep");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(root.path().c_str()), 0);
+  DeleteSentQueueFiles("", root.path());  // "" would be the current directory
+  DeleteOldOutboundTics("", root.path());
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(test::ListDir(root.path()),
+            (std::vector<std::string>{"OLD.TIC", "PRECIOUS.DAT"}));
+}
+
+}  // namespace
+}  // namespace zk

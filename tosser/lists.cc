@@ -1,0 +1,73 @@
+#include "tosser/lists.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "core/text.h"
+#include "platform/dir.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
+
+namespace zk {
+namespace {
+
+// Splits text into lines (CR LF, LF or CR); a Ctrl-Z ends the text.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string current;
+  bool pending = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\x1A') break;
+    if (c == '\r' || c == '\n') {
+      lines.push_back(current);
+      current.clear();
+      pending = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      continue;
+    }
+    current += c;
+    pending = true;
+  }
+  if (pending) lines.push_back(current);
+  return lines;
+}
+
+}  // namespace
+
+int AppendRunLaterLine(const std::string& path, const std::string& line) {
+  return AppendToFile(path, line + "\r\n");
+}
+
+int UpdateAliasList(const std::string& path, const std::string& magic,
+                    const std::string& file_path) {
+  std::string existing;
+  int error = ReadWholeFile(path, &existing);
+  if (error != kDosOk && error != kDosFileNotFound) return error;
+  std::string new_line = PadRight(magic, 13) + file_path;
+  std::vector<std::string> lines = SplitLines(existing);
+  bool replaced = false;
+  for (std::string& line : lines) {
+    if (line.size() >= magic.size() &&
+        SameTextNoCase(line.substr(0, magic.size()), magic)) {
+      line = new_line;
+      replaced = true;
+      break;
+    }
+  }
+  if (!replaced) lines.push_back(new_line);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  std::string temporary = path + ".new";
+  if (int werr = WriteWholeFile(temporary, text)) {
+    DeleteFile(temporary);
+    return werr;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    DeleteFile(temporary);
+    return kDosAccessDenied;
+  }
+  return kDosOk;
+}
+
+}  // namespace zk

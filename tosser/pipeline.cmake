@@ -1,0 +1,17 @@
+# The inbound TIC pipeline: one TIC from reading to tossing, forwarding, bad files,
+# the announce database and the clean-up.
+zk_library(zk_pipeline SOURCES
+  announce.cc
+  bad_tic.cc
+  cleanup.cc
+  file_moves.cc
+  keywords.cc
+  lists.cc
+  DEPS zk_core)
+zk_test(pipeline_test SOURCES
+  announce_test.cc
+  cleanup_test.cc
+  file_moves_test.cc
+  keywords_test.cc
+  lists_test.cc
+  DEPS zk_pipeline)
