@@ -1,0 +1,215 @@
+#include "core/config.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/bytes.h"
+#include "core/console.h"
+#include "core/halt.h"
+#include "platform/clock.h"
+#include "platform/dir.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+
+namespace zk {
+namespace {
+
+// ZKCONFIG.DAT layout: offsets and widths of every field, named once.
+constexpr size_t kInUseOffset = 0;
+constexpr size_t kVersionOffset = 1;
+constexpr size_t kVersionMax = 5;
+constexpr size_t kAddressOffset = 7;
+constexpr size_t kAddressCount = 21;
+constexpr size_t kDirMax = 60;  // each directory field is 61 bytes
+constexpr size_t kWildCatHomeOffset = 175;
+constexpr size_t kBadTicDirOffset = 236;
+constexpr size_t kInboundDirOffset = 297;
+constexpr size_t kSecInboundDirOffset = 358;
+constexpr size_t kQueueDirOffset = 419;
+constexpr size_t kOutboundTicDirOffset = 480;
+constexpr size_t kTemplateDirOffset = 541;
+constexpr size_t kDataDirOffset = 602;
+constexpr size_t kWorkDirOffset = 663;
+constexpr size_t kNetMailDirOffset = 724;
+constexpr size_t kCrcDbaseDirOffset = 785;
+constexpr size_t kPathMax = 65;  // each file path field is 66 bytes
+constexpr size_t kLogFileOffset = 846;
+constexpr size_t kAliasFileOffset = 912;
+constexpr size_t kRunLaterFileOffset = 978;
+constexpr size_t kUploaderOffset = 1044;
+constexpr size_t kUploaderMax = 25;
+constexpr size_t kPercentToFailOffset = 1070;
+constexpr size_t kNetMailConfOffset = 1071;
+constexpr size_t kGmtOffsetOffset = 1073;
+// 1074..1075 reserved
+constexpr size_t kKillUnknownTicOffset = 1076;
+constexpr size_t kAreaMgrNameOffset = 1077;
+constexpr size_t kAreaMgrNameMax = 15;  // 5 fields of 16 bytes
+constexpr size_t kHelpOnBadReqOffset = 1157;
+constexpr size_t kReservedTailOffset = 1158;  // 100 bytes to the end
+
+static_assert(kAddressOffset + kAddressCount * kFidoAddressSize == kWildCatHomeOffset);
+static_assert(kCrcDbaseDirOffset + kDirMax + 1 == kLogFileOffset);
+static_assert(kRunLaterFileOffset + kPathMax + 1 == kUploaderOffset);
+static_assert(kAreaMgrNameOffset + 5 * (kAreaMgrNameMax + 1) == kHelpOnBadReqOffset);
+static_assert(kReservedTailOffset + 100 == kConfigRecordSize);
+
+struct TextField {
+  std::string ConfigRecord::*field;
+  size_t offset;
+  size_t max_len;
+};
+
+constexpr TextField kTextFields[] = {
+    {&ConfigRecord::WildCatHome, kWildCatHomeOffset, kDirMax},
+    {&ConfigRecord::BadTicDir, kBadTicDirOffset, kDirMax},
+    {&ConfigRecord::InboundDir, kInboundDirOffset, kDirMax},
+    {&ConfigRecord::SecInboundDir, kSecInboundDirOffset, kDirMax},
+    {&ConfigRecord::QueueDir, kQueueDirOffset, kDirMax},
+    {&ConfigRecord::OutboundTicDir, kOutboundTicDirOffset, kDirMax},
+    {&ConfigRecord::TemplateDir, kTemplateDirOffset, kDirMax},
+    {&ConfigRecord::DataDir, kDataDirOffset, kDirMax},
+    {&ConfigRecord::WorkDir, kWorkDirOffset, kDirMax},
+    {&ConfigRecord::NetMailDir, kNetMailDirOffset, kDirMax},
+    {&ConfigRecord::CrcDbaseDir, kCrcDbaseDirOffset, kDirMax},
+    {&ConfigRecord::LogFile, kLogFileOffset, kPathMax},
+    {&ConfigRecord::AliasFile, kAliasFileOffset, kPathMax},
+    {&ConfigRecord::RunLaterFile, kRunLaterFileOffset, kPathMax},
+    {&ConfigRecord::Uploader, kUploaderOffset, kUploaderMax},
+};
+
+// The configuration is retried on a sharing conflict only: 10 more opens, 10 ms apart.
+constexpr int kConfigOpenRetries = 10;
+constexpr int kConfigRetryWaitMs = 10;
+
+std::string home_dir;
+
+// Opens ZKCONFIG.DAT in compatibility (exclusive) mode with the retry rule above.
+int OpenConfigFile(const std::string& file, File* f) {
+  int err = f->Open(file, ShareMode::kExclusive);
+  for (int retry = 0; err == kDosAccessDenied && retry < kConfigOpenRetries; ++retry) {
+    Wait(kConfigRetryWaitMs);
+    err = f->Open(file, ShareMode::kExclusive);
+  }
+  return err;
+}
+
+}  // namespace
+
+std::string CurrentConfigVersion() { return std::string("0.39") + '\xE1'; }
+
+void EncodeConfig(const ConfigRecord& rec, uint8_t* out) {
+  std::memset(out, 0, kConfigRecordSize);
+  out[kInUseOffset] = rec.InUse;
+  EncodeShortString(out + kVersionOffset, kVersionMax, rec.Version);
+  for (size_t i = 0; i < kAddressCount; ++i)
+    EncodeAddress(out + kAddressOffset + i * kFidoAddressSize, rec.Address[i]);
+  for (const TextField& t : kTextFields)
+    EncodeShortString(out + t.offset, t.max_len, rec.*t.field);
+  out[kPercentToFailOffset] = rec.PercentToFail;
+  EncodeFixed16(out + kNetMailConfOffset, rec.NetMailConf);
+  out[kGmtOffsetOffset] = static_cast<uint8_t>(rec.GmtOffset);
+  out[kKillUnknownTicOffset] = rec.KillUnknownTic ? 1 : 0;
+  for (size_t i = 0; i < rec.AreaMgrName.size(); ++i)
+    EncodeShortString(out + kAreaMgrNameOffset + i * (kAreaMgrNameMax + 1),
+                      kAreaMgrNameMax, rec.AreaMgrName[i]);
+  out[kHelpOnBadReqOffset] = rec.HelpOnBadReq ? 1 : 0;
+}
+
+ConfigRecord DecodeConfig(const uint8_t* in) {
+  ConfigRecord rec;
+  rec.InUse = in[kInUseOffset];
+  rec.Version = DecodeShortString(in + kVersionOffset, kVersionMax);
+  for (size_t i = 0; i < kAddressCount; ++i)
+    rec.Address[i] = DecodeAddress(in + kAddressOffset + i * kFidoAddressSize);
+  for (const TextField& t : kTextFields)
+    rec.*t.field = DecodeShortString(in + t.offset, t.max_len);
+  rec.PercentToFail = in[kPercentToFailOffset];
+  rec.NetMailConf = DecodeFixed16(in + kNetMailConfOffset);
+  rec.GmtOffset = static_cast<int8_t>(in[kGmtOffsetOffset]);
+  rec.KillUnknownTic = in[kKillUnknownTicOffset] != 0;
+  for (size_t i = 0; i < rec.AreaMgrName.size(); ++i)
+    rec.AreaMgrName[i] = DecodeShortString(
+        in + kAreaMgrNameOffset + i * (kAreaMgrNameMax + 1), kAreaMgrNameMax);
+  rec.HelpOnBadReq = in[kHelpOnBadReqOffset] != 0;
+  return rec;
+}
+
+ConfigRecord NewConfigRecord() {
+  ConfigRecord rec;
+  rec.Version = CurrentConfigVersion();
+  return rec;
+}
+
+bool ConfigExists(const std::string& file) {
+  File f;
+  int err = f.Open(file, ShareMode::kDenyNone);
+  f.Close();
+  return err != kDosFileNotFound;
+}
+
+bool AcquireConfig(const std::string& file, uint8_t owner, ConfigRecord* rec) {
+  File f;
+  if (OpenConfigFile(file, &f) != kDosOk) return false;
+  uint8_t flag = 0;
+  size_t got = 0;
+  if (f.ReadAt(kInUseOffset, &flag, 1, &got) != kDosOk) return false;
+  if (flag != 0) return false;
+  uint8_t image[kConfigRecordSize] = {};
+  // An empty file has no flag byte to set; writing one would change the file.
+  // Its record reads as all zeros, which the version test then refuses.
+  if (got == 1 && f.WriteAt(kInUseOffset, &owner, 1) != kDosOk) return false;
+  // A short file is read as far as it goes; the rest of the record stays zero.
+  if (f.ReadAt(0, image, kConfigRecordSize, &got) != kDosOk) return false;
+  image[kInUseOffset] = owner;
+  *rec = DecodeConfig(image);
+  f.Close();
+  return true;
+}
+
+bool ReleaseConfig(const std::string& file, bool save, const ConfigRecord& rec) {
+  uint8_t copy[kConfigRecordSize];
+  EncodeConfig(rec, copy);
+  File f;
+  if (OpenConfigFile(file, &f) != kDosOk) return false;
+  bool ok = true;
+  const uint8_t zero = 0;
+  if (save) {
+    copy[kInUseOffset] = 0;
+    ok = f.WriteAt(0, copy, kConfigRecordSize) == kDosOk;
+  } else if (f.Size() > 0) {
+    ok = f.WriteAt(kInUseOffset, &zero, 1) == kDosOk;
+  }
+  return f.Close() == kDosOk && ok;
+}
+
+bool VersionMatches(const ConfigRecord& rec) {
+  return rec.Version == CurrentConfigVersion();
+}
+
+bool LocateConfig(const std::string& program_path, ConfigRecord* rec) {
+  SetHomeDir(DirectoryPart(program_path));
+  std::string shown = HomeDir() + "ZKCONFIG.DAT";
+  std::string file = ResolveName(HomeDir(), "ZKCONFIG.DAT");
+  if (!ConfigExists(file)) {
+    ConsoleLine("");
+    ConsoleLine(shown + " was ** NOT ** found!\a");
+    HaltProgram(1);
+  }
+  if (!AcquireConfig(file, kOwnerZelkor, rec)) {
+    ConsoleLine("");
+    ConsoleLine("Another copy of Zelkor or ZkConfig is currently running!");
+    ConsoleLine("");
+    ConsoleLine("If this is not the case run ZKUTIL /C to Clear the InUse Flag!");
+    ConsoleLine("");
+    ConsoleLine("Exiting with Errorlevel 0");
+    HaltProgram(0);
+  }
+  return true;
+}
+
+const std::string& HomeDir() { return home_dir; }
+void SetHomeDir(const std::string& dir) { home_dir = dir; }
+
+}  // namespace zk

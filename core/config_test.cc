@@ -1,0 +1,244 @@
+#include "core/config.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "testing/test_support.h"
+
+namespace zk {
+namespace {
+
+using test::ReadFileOrEmpty;
+using test::TempDir;
+using test::WriteFile;
+
+ConfigRecord SampleRecord() {
+  ConfigRecord r = NewConfigRecord();
+  r.InUse = 3;
+  for (size_t i = 0; i < r.Address.size(); ++i)
+    r.Address[i] = {static_cast<uint16_t>(i + 1), 0x0102, 0x0304,
+                    static_cast<uint16_t>(i)};
+  r.WildCatHome = "/wc/";
+  r.BadTicDir = "/bad/";
+  r.InboundDir = "/in/";
+  r.SecInboundDir = "/sec/";
+  r.QueueDir = "/q/";
+  r.OutboundTicDir = "/out/";
+  r.TemplateDir = "/tpl/";
+  r.DataDir = "/data/";
+  r.WorkDir = "/work/";
+  r.NetMailDir = "/nm/";
+  r.CrcDbaseDir = "/crc/";
+  r.LogFile = "/z.log";
+  r.AliasFile = "/a.lst";
+  r.RunLaterFile = "/r.lst";
+  r.Uploader = "Zelkor";
+  r.PercentToFail = 42;
+  r.NetMailConf = 0x1234;
+  r.GmtOffset = -5;
+  r.KillUnknownTic = true;
+  r.AreaMgrName = {"AREAMGR", "FILEMGR", "C", "", "E"};
+  r.HelpOnBadReq = true;
+  return r;
+}
+
+void PutString(std::string& img, size_t offset, const std::string& s) {
+  img[offset] = static_cast<char>(s.size());
+  img.replace(offset + 1, s.size(), s);
+}
+
+TEST(ConfigRecordTest, LayoutByteForByte) {
+  std::string want(kConfigRecordSize, '\0');
+  want[0] = 3;
+  PutString(want, 1, std::string("0.39") + '\xE1');
+  for (int i = 0; i < 21; ++i) {
+    size_t o = 7 + 8 * i;
+    want[o] = static_cast<char>(i + 1);
+    want[o + 2] = 0x02;
+    want[o + 3] = 0x01;
+    want[o + 4] = 0x04;
+    want[o + 5] = 0x03;
+    want[o + 6] = static_cast<char>(i);
+  }
+  PutString(want, 175, "/wc/");
+  PutString(want, 236, "/bad/");
+  PutString(want, 297, "/in/");
+  PutString(want, 358, "/sec/");
+  PutString(want, 419, "/q/");
+  PutString(want, 480, "/out/");
+  PutString(want, 541, "/tpl/");
+  PutString(want, 602, "/data/");
+  PutString(want, 663, "/work/");
+  PutString(want, 724, "/nm/");
+  PutString(want, 785, "/crc/");
+  PutString(want, 846, "/z.log");
+  PutString(want, 912, "/a.lst");
+  PutString(want, 978, "/r.lst");
+  PutString(want, 1044, "Zelkor");
+  want[1070] = 42;
+  want[1071] = 0x34;
+  want[1072] = 0x12;
+  want[1073] = static_cast<char>(0xFB);
+  want[1076] = 1;
+  PutString(want, 1077, "AREAMGR");
+  PutString(want, 1093, "FILEMGR");
+  PutString(want, 1109, "C");
+  PutString(want, 1141, "E");
+  want[1157] = 1;
+
+  uint8_t got[kConfigRecordSize];
+  EncodeConfig(SampleRecord(), got);
+  ASSERT_EQ(std::string(reinterpret_cast<char*>(got), kConfigRecordSize), want);
+  uint8_t again[kConfigRecordSize];
+  EncodeConfig(DecodeConfig(got), again);
+  EXPECT_EQ(std::memcmp(got, again, kConfigRecordSize), 0);
+}
+
+TEST(ConfigRecordTest, TooLongTextsAreCutAndDamagedLengthsClamped) {
+  ConfigRecord r = NewConfigRecord();
+  r.WildCatHome = std::string(70, 'w');
+  r.LogFile = std::string(80, 'l');
+  r.AreaMgrName[4] = std::string(20, 'n');
+  uint8_t img[kConfigRecordSize];
+  EncodeConfig(r, img);
+  EXPECT_EQ(img[175], 60);
+  EXPECT_EQ(img[236], 0);  // the next field is untouched
+  EXPECT_EQ(img[846], 65);
+  EXPECT_EQ(img[1141], 15);
+  EXPECT_EQ(img[1157], 0);
+  img[1044] = 0xFF;  // Uploader length beyond its 25 characters
+  EXPECT_EQ(DecodeConfig(img).Uploader.size(), 25u);
+}
+
+TEST(ConfigRecordTest, NewRecordIsZeroExceptVersion) {
+  uint8_t img[kConfigRecordSize];
+  EncodeConfig(NewConfigRecord(), img);
+  std::string want(kConfigRecordSize, '\0');
+  PutString(want, 1, std::string("0.39") + '\xE1');
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(img), kConfigRecordSize), want);
+}
+
+TEST(VersionMatchesTest, WholeStringCompared) {
+  const std::pair<std::string, bool> cases[] = {
+      {std::string("0.39") + '\xE1', true},
+      {"0.39", false},
+      {std::string("0.39") + '\xE2', false},
+      {std::string("0.38") + '\xE1', false},
+      {"", false},
+      {std::string("0.39") + '\xE1' + "x", false},
+  };
+  for (const auto& [version, match] : cases) {
+    ConfigRecord r;
+    r.Version = version;
+    EXPECT_EQ(VersionMatches(r), match) << version;
+  }
+}
+
+std::string ImageOf(const ConfigRecord& r) {
+  uint8_t img[kConfigRecordSize];
+  EncodeConfig(r, img);
+  return std::string(reinterpret_cast<char*>(img), kConfigRecordSize);
+}
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConfigRecord r = SampleRecord();
+    r.InUse = 0;
+    image_ = ImageOf(r);
+    WriteFile(path_, image_);
+  }
+  TempDir dir_;
+  std::string path_ = dir_ / "ZKCONFIG.DAT";
+  std::string image_;
+};
+
+TEST_F(ConfigFileTest, AcquireSetsOwnerAndReleaseRestoresTheFile) {
+  ConfigRecord rec;
+  ASSERT_TRUE(AcquireConfig(path_, kOwnerZelkor, &rec));
+  EXPECT_EQ(rec.InUse, kOwnerZelkor);
+  EXPECT_EQ(rec.DataDir, "/data/");
+  std::string held = ReadFileOrEmpty(path_);
+  EXPECT_EQ(held[0], 1);
+  EXPECT_EQ(held.substr(1), image_.substr(1));
+
+  ConfigRecord second;
+  EXPECT_FALSE(AcquireConfig(path_, kOwnerZkUtil, &second));
+  EXPECT_EQ(ReadFileOrEmpty(path_), held);
+
+  rec.DataDir = "/changed/";  // not saved
+  ASSERT_TRUE(ReleaseConfig(path_, false, rec));
+  EXPECT_EQ(ReadFileOrEmpty(path_), image_);
+}
+
+TEST_F(ConfigFileTest, ReleaseWithSaveWritesTheWholeRecordFree) {
+  ConfigRecord rec;
+  ASSERT_TRUE(AcquireConfig(path_, kOwnerZkConfig, &rec));
+  rec.Uploader = "Someone";
+  ASSERT_TRUE(ReleaseConfig(path_, true, rec));
+  ConfigRecord want = rec;
+  want.InUse = 0;
+  EXPECT_EQ(ReadFileOrEmpty(path_), ImageOf(want));
+}
+
+TEST_F(ConfigFileTest, HeldFlagOfAnyOwnerRefusesAndIsKept) {
+  for (char owner : {'\x01', '\x02', '\x03', '\xFF'}) {
+    std::string held = image_;
+    held[0] = owner;
+    WriteFile(path_, held);
+    ConfigRecord rec;
+    EXPECT_FALSE(AcquireConfig(path_, kOwnerZelkor, &rec));
+    EXPECT_EQ(ReadFileOrEmpty(path_), held);
+  }
+}
+
+TEST_F(ConfigFileTest, FileHeldOpenByAnotherProgramIsRefusedUnchanged) {
+  int fd = open(path_.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  ConfigRecord rec;
+  EXPECT_FALSE(AcquireConfig(path_, kOwnerZelkor, &rec));
+  EXPECT_FALSE(ReleaseConfig(path_, false, rec));
+  close(fd);
+  EXPECT_EQ(ReadFileOrEmpty(path_), image_);
+}
+
+TEST_F(ConfigFileTest, ShortAndLongFilesAreReadAsFarAsTheyGoAndNotDamaged) {
+  for (size_t size :
+       {size_t{0}, size_t{1}, size_t{5}, size_t{900}, kConfigRecordSize + 10}) {
+    std::string content = image_;
+    content.resize(size, 'X');
+    WriteFile(path_, content);
+    ConfigRecord rec;
+    ASSERT_TRUE(AcquireConfig(path_, kOwnerZelkor, &rec)) << size;
+    EXPECT_EQ(VersionMatches(rec), size >= 7) << size;
+    if (size == 900) {
+      EXPECT_EQ(rec.CrcDbaseDir, "/crc/");
+      EXPECT_EQ(rec.AliasFile, "");  // beyond the end of the file
+    }
+    ASSERT_TRUE(ReleaseConfig(path_, false, rec)) << size;
+    EXPECT_EQ(ReadFileOrEmpty(path_), content) << size;
+  }
+}
+
+TEST_F(ConfigFileTest, MissingFile) {
+  ConfigRecord rec;
+  std::string missing = dir_ / "NONE.DAT";
+  EXPECT_FALSE(ConfigExists(missing));
+  EXPECT_FALSE(AcquireConfig(missing, kOwnerZelkor, &rec));
+  EXPECT_FALSE(ReleaseConfig(missing, false, rec));
+  EXPECT_FALSE(test::FileExistsAt(missing));
+  EXPECT_TRUE(ConfigExists(path_));
+  // Any other failure to open counts as existing.
+  ASSERT_EQ(mkdir((dir_ / "DIR.DAT").c_str(), 0755), 0);
+  EXPECT_TRUE(ConfigExists(dir_ / "DIR.DAT"));
+  EXPECT_FALSE(AcquireConfig(dir_ / "DIR.DAT", kOwnerZelkor, &rec));
+}
+
+}  // namespace
+}  // namespace zk
