@@ -1,0 +1,220 @@
+// The ISAM kit: our keyed record store, a data file and an index file per database.
+//
+// A file pair is NAME.DAT (the records) and NAME.IX (one paged B+tree per key).
+// Record 0 of NAME.DAT is the kit's header, one record long; records are fixed
+// slots of the record length; a deleted slot is chained through its first 4 bytes.
+// Variable-length records span chained slots. The layout is in docs/isam_format.md
+// and, with its offsets, beside the codecs in isam/data_file.h and isam/index_file.h.
+//
+// Rules:
+// - The .DAT is the truth. A rebuild makes the .IX afresh from it.
+// - Nothing is cached across kit calls except what never changes after creation
+//   (record length, key descriptors): every call re-reads the headers and pages it
+//   needs, so the changes of other processes are seen.
+// - Every call that is not made under the whole-pair lock takes the pair lock for
+//   its own duration (shared for reads, exclusive for changes). A lock held by
+//   another process (or another open handle) makes the call fail at once with a
+//   "conflict" status; the kit never waits. Callers retry (core/keyeddb.h).
+// - Damaged files give the "other" class, never a crash or a hang: every page and
+//   slot is validated and every walk is bounded.
+// - A record reaches the disk before the index entries that point at it, and index
+//   entries leave the disk before the record they point at is freed.
+// - Like the design's kit, every operation also leaves its outcome in the kit's
+//   process-wide status (IsamOK / IsamError); the database layer reads it there.
+//   The status is per thread; a FileBlock is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace zk::isam {
+
+// ---- Status ---------------------------------------------------------------------
+
+inline constexpr int kOk = 0;
+// Not-found class.
+inline constexpr int kKeyNotFound =
+    10200;  // exact find: no such key (a higher one exists)
+inline constexpr int kKeyBeyondLast = 10210;  // exact find: no such key, none higher
+inline constexpr int kNoMoreEntries = 10250;  // NextKey/PrevKey stepped past the end
+// Conflict class.
+inline constexpr int kLockConflict = 10332;  // the pair or a region is locked elsewhere
+inline constexpr int kShareConflict =
+    9905;  // a file is held exclusively elsewhere (9900 + DOS 5)
+// Other class.
+inline constexpr int kOpenError = 9900;      // 9900 + DOS error: open or create failed
+inline constexpr int kBadParameter = 10001;  // a call the file pair cannot serve
+inline constexpr int kReadOnlyFile = 10002;  // a change on a pair opened read-only
+inline constexpr int kNotLocked = 10003;    // unlock of a pair this handle has not locked
+inline constexpr int kDataIoError = 10060;  // read/write of NAME.DAT failed
+inline constexpr int kIndexIoError = 10070;  // read/write of NAME.IX failed
+inline constexpr int kCorruptData = 10110;   // NAME.DAT header or slot chain damaged
+inline constexpr int kCorruptIndex = 10120;  // NAME.IX header or a page damaged
+inline constexpr int kBadReference =
+    10140;  // no record at that reference (free or out of range)
+inline constexpr int kDuplicateKey =
+    10230;  // the key exists in an index without duplicates
+
+enum class StatusClass { kOk, kConflict, kNotFound, kOther };
+StatusClass ClassOf(int code);
+
+// The kit's status of the last operation on this thread.
+bool IsamOK();
+int IsamError();
+StatusClass IsamErrorClass();
+// Sets the status; returns `code`. Layers that report through the kit's status
+// (the message base) use it too.
+int SetIsamStatus(int code);
+
+// Starts the kit once per run: the BBS's network type, the memory argument and a
+// reserved 0. The network type is remembered for information; locking is the same
+// in every mode (it costs little and protects against a second program).
+int InitIsam(uint8_t net_type, uint32_t memory, int reserved);
+
+// ---- File pairs ------------------------------------------------------------------
+
+inline constexpr int kMaxKeys = 100;
+inline constexpr int kMaxKeyLength = 255;
+inline constexpr uint32_t kMinRecordLength = 32;
+inline constexpr uint32_t kMaxRecordLength = 65535;    // also the slot length limit
+inline constexpr uint32_t kMaxVariableLength = 65535;  // longest variable-length record
+
+struct KeyDescriptor {
+  int max_length = 0;       // 1..kMaxKeyLength; longer keys are cut
+  bool duplicates = false;  // several entries with the same key text allowed
+};
+
+// Creates NAME.DAT and NAME.IX afresh (replacing existing files). `record_length`
+// is the slot length; variable-length records are stored in slots of this length.
+int CreateFileBlock(const std::string& name, uint32_t record_length,
+                    const std::vector<KeyDescriptor>& keys);
+
+// The position of one key's walk: before the first entry (after ClearKey), or at
+// an entry given by its key text and reference (also a virtual entry between two
+// real ones after a failed FindKey). Entries changed by others in between are
+// handled by searching afresh from the remembered entry.
+struct KeyPosition {
+  bool cleared = true;
+  std::string key;
+  uint32_t ref = 0;
+};
+
+class FileBlock {
+ public:
+  ~FileBlock();
+  FileBlock(const FileBlock&) = delete;
+  FileBlock& operator=(const FileBlock&) = delete;
+
+  // Opens NAME.DAT and NAME.IX (deny-none sharing; read-only when asked). Save
+  // mode flushes both files to the disk after every change.
+  static int Open(const std::string& name, bool read_only, bool save_mode, bool net_mode,
+                  std::unique_ptr<FileBlock>* out);
+  int Close();
+
+  // Whole-pair lock (exclusive; shared on a read-only pair). Not nested: the
+  // database layer counts its own depth.
+  int LockFileBlock();
+  int UnlockFileBlock();
+  bool locked() const { return locked_; }
+
+  // Fixed-length records: `rec` is record_length() bytes. Bytes 0..3 belong to the
+  // kit: they are stored and returned as zero.
+  int AddRecord(const uint8_t* rec, uint32_t* ref);
+  int GetRecord(uint32_t ref, uint8_t* rec);
+  int PutRecord(uint32_t ref, const uint8_t* rec);
+  int DeleteRecord(uint32_t ref);
+
+  // Variable-length records of 4..kMaxVariableLength bytes, spanning chained slots.
+  // GetVariableRecord fills at most `capacity` bytes (the rest of a longer record is
+  // cut, kBadParameter) and gives the record's length.
+  int AddVariableRecord(const uint8_t* rec, uint32_t length, uint32_t* ref);
+  int GetVariableRecord(uint32_t ref, uint8_t* rec, uint32_t capacity, uint32_t* length);
+  int GetVariableRecordLength(uint32_t ref, uint32_t* length);
+  int PutVariableRecord(uint32_t ref, const uint8_t* rec, uint32_t length);
+  int DeleteVariableRecord(uint32_t ref);
+
+  // Index entries; key numbers count from 1. Keys longer than the key's maximum
+  // are cut; an empty key is a bad parameter.
+  int AddKey(int key_nr, uint32_t ref, std::string_view key);
+  int DeleteKey(int key_nr, uint32_t ref, std::string_view key);
+  // Exact find: the first entry (lowest reference) with this key text. The key's
+  // position moves there; on failure it moves between the neighbours, so NextKey
+  // gives the first entry above the key.
+  int FindKey(int key_nr, std::string_view key, uint32_t* ref);
+  // The first entry whose key is >= `key` (not found class when none).
+  int SearchKey(int key_nr, std::string_view key, uint32_t* ref, std::string* found);
+  int ClearKey(int key_nr);  // NextKey gives the first entry, PrevKey the last
+  // Steps along the index; at the end kNoMoreEntries and the position is cleared.
+  int NextKey(int key_nr, uint32_t* ref, std::string* key);
+  int PrevKey(int key_nr, uint32_t* ref, std::string* key);
+  // Removes every entry of one index.
+  int ClearIndex(int key_nr);
+
+  // Walks the entries with low <= key <= high (byte-wise; an empty `high` has no
+  // upper bound) forwards or backwards, calling `row` until it returns false.
+  // Each page is read under the pair lock (or the caller's whole-pair lock); rows are
+  // called between, so `row` may read records through this FileBlock.
+  int Browse(int key_nr, std::string_view low, std::string_view high, bool forward,
+             const std::function<bool(uint32_t ref, const std::string& key)>& row);
+
+  int UsedRecords(uint32_t* count);  // live records (fixed, or variable heads)
+  int FileLength(uint32_t* slots);   // slots of NAME.DAT including the header
+
+  uint32_t record_length() const { return record_length_; }
+  int key_count() const { return static_cast<int>(keys_.size()); }
+  const KeyDescriptor& key(int key_nr) const { return keys_[key_nr - 1]; }
+  bool read_only() const { return read_only_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  FileBlock() = default;
+  class Session;  // one kit call: the pair lock and the freshly read headers
+  friend class Session;
+
+  int CheckKeyNr(int key_nr) const;
+  int Step(int key_nr, bool forward, uint32_t* ref, std::string* key);
+
+  std::string name_;
+  File dat_, ix_;
+  bool read_only_ = false, save_mode_ = false, net_mode_ = false;
+  bool locked_ = false;
+  bool dat_unsynced_ = false, ix_unsynced_ = false;  // write ordering between the files
+  uint32_t record_length_ = 0;
+  std::vector<KeyDescriptor> keys_;
+  std::vector<KeyPosition> positions_;
+};
+
+// ---- Region locks ------------------------------------------------------------------
+
+// Locks (exclusive) or unlocks a byte range of any open file: kLockConflict when
+// another holder has it; never waits.
+int LockRegion(File& file, uint64_t offset, uint64_t length);
+int UnlockRegion(File& file, uint64_t offset, uint64_t length);
+
+// ---- Rebuild -----------------------------------------------------------------------
+
+// Builds key `key_nr` (1..) of a record of `length` bytes; an empty key is left out.
+using KeyBuilder =
+    std::function<std::string(const uint8_t* rec, uint32_t length, int key_nr)>;
+// Called once per live record in pass 0 (copying) and once per live record and key
+// in passes 1..number of keys; `done` and `total` count the calls of the pass.
+using ProgressHook = std::function<void(int pass, uint32_t done, uint32_t total)>;
+
+// The process-wide progress hook of RebuildFileBlock (empty: none).
+void SetRebuildProgressHook(ProgressHook hook);
+
+// Rebuilds NAME.DAT (compacted, live records only) and a fresh NAME.IX from the old
+// NAME.DAT. The old data file is kept as NAME.SAV; NAME.MSG lists the records dropped
+// because a key without duplicates repeated an earlier record's key. Needs the pair
+// closed everywhere (kShareConflict otherwise). `variable` selects variable-length
+// records in slots of `record_length`.
+int RebuildFileBlock(const std::string& name, bool variable, uint32_t record_length,
+                     const std::vector<KeyDescriptor>& keys, const KeyBuilder& build_key);
+
+}  // namespace zk::isam
