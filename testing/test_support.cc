@@ -129,6 +129,11 @@ bool FileExistsAt(const std::string& path) {
   return fs::exists(path, ec);
 }
 
+void DeleteFileAt(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
 std::vector<std::string> ListDir(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code ec;

@@ -46,6 +46,7 @@ std::string SamplesPath(const std::string& name);       // the shared samples fo
 std::string ReadFileOrEmpty(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 bool FileExistsAt(const std::string& path);
+void DeleteFileAt(const std::string& path);
 std::vector<std::string> ListDir(const std::string& dir);  // names, sorted
 
 }  // namespace zk::test
