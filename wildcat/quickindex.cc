@@ -1,0 +1,235 @@
+#include "wildcat/quickindex.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "core/bytes.h"
+#include "core/console.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "wildcat/wordcut.h"
+
+namespace zk {
+namespace {
+
+constexpr uint32_t kMaxCodable = 0x7FFFFFFF;
+
+int SignificantBits(uint32_t v) { return 32 - std::countl_zero(v); }
+
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
+  void Put(uint32_t value, int bits) {
+    for (int i = 0; i < bits; ++i, ++pos_) {
+      if (pos_ / 8 >= out_->size()) out_->push_back(0);
+      if ((value >> i) & 1) (*out_)[pos_ / 8] |= static_cast<uint8_t>(1u << (pos_ % 8));
+    }
+  }
+
+ private:
+  std::vector<uint8_t>* out_;
+  size_t pos_ = 0;
+};
+
+class BitReader {
+ public:
+  BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool Get(int bits, uint32_t* value) {
+    uint32_t v = 0;
+    for (int i = 0; i < bits; ++i, ++pos_) {
+      if (pos_ / 8 >= size_) return false;
+      if ((data_[pos_ / 8] >> (pos_ % 8)) & 1) v |= 1u << i;
+    }
+    *value = v;
+    return true;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+bool Codable(uint32_t v) { return v >= 1 && v <= kMaxCodable; }
+
+void PutNumber(BitWriter& w, uint32_t v) {
+  int bits = SignificantBits(v);
+  w.Put(static_cast<uint32_t>(bits), 5);
+  w.Put(v & ~(1u << (bits - 1)), bits - 1);
+}
+
+bool GetNumber(BitReader& r, uint32_t* v) {
+  uint32_t bits = 0, rest = 0;
+  if (!r.Get(5, &bits) || bits == 0) return false;
+  if (!r.Get(static_cast<int>(bits) - 1, &rest)) return false;
+  *v = rest | (1u << (bits - 1));
+  return true;
+}
+
+size_t SharedPrefix(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size()), i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+int CompareWords(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+  if (c != 0) return c;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+}  // namespace
+
+size_t BackReferenceSize(const BackReference& r) {
+  return (SignificantBits(r.previous) + SignificantBits(r.distance) + 7) / 8 + 1;
+}
+
+bool EncodeBackReference(const BackReference& r, std::vector<uint8_t>* out) {
+  if (!Codable(r.previous) || !Codable(r.distance)) return false;
+  out->assign(BackReferenceSize(r), 0);
+  BitWriter w(out);
+  PutNumber(w, r.previous);
+  PutNumber(w, r.distance);
+  return true;
+}
+
+bool DecodeBackReference(const uint8_t* data, size_t size, BackReference* r) {
+  BitReader reader(data, size);
+  return GetNumber(reader, &r->previous) && GetNumber(reader, &r->distance);
+}
+
+bool LockQuickIndex(File& file) {
+  int refusals = 0;
+  while (!file.LockRange(0, 1)) {
+    Wait(RandomBetween(0, 199));
+    if (++refusals > 50) return false;
+    ShowStatusText("Lock retry #" + std::to_string(refusals));
+  }
+  if (refusals > 0) ShowStatusText(std::string(14, ' '));
+  return true;
+}
+
+void UnlockQuickIndex(File& file) { file.UnlockRange(0, 1); }
+
+std::unique_ptr<QuickIndex> QuickIndex::Open(const std::string& path) {
+  File file;
+  if (file.Open(path, ShareMode::kDenyNone) != kDosOk) {
+    // Created exclusively, so that two openers racing here never truncate each
+    // other's work; the loser of the race simply opens what the winner made.
+    int err = file.Create(path, ShareMode::kDenyNone, /*exclusive=*/true);
+    if (err != kDosOk && err != kDosFileExists) return nullptr;
+    file.Close();
+    if (file.Open(path, ShareMode::kDenyNone) != kDosOk) return nullptr;
+  }
+  // A file that is still empty gets its bucket table, under the word lock, so a
+  // concurrent opener never sees a half-made table.
+  if (file.Size() == 0) {
+    if (!LockQuickIndex(file)) return nullptr;
+    int err = kDosOk;
+    if (file.Size() == 0) {
+      std::vector<uint8_t> block(1024, 0);
+      for (int i = 0; i < 16 && err == kDosOk; ++i)
+        err = file.WriteAt(static_cast<uint64_t>(i) * block.size(), block.data(),
+                           block.size());
+    }
+    UnlockQuickIndex(file);
+    if (err != kDosOk) return nullptr;
+  }
+  return std::unique_ptr<QuickIndex>(new QuickIndex(std::move(file)));
+}
+
+IndexOutcome QuickIndex::IndexWord(std::string_view word, uint32_t reference) {
+  std::string w(word.substr(0, qx::kMaxWordLength));
+  if (w.empty()) return IndexOutcome::kLeftOut;
+  if (!LockQuickIndex(file_)) return IndexOutcome::kLeftOut;
+  IndexOutcome outcome = InsertLocked(w, reference);
+  UnlockQuickIndex(file_);
+  return outcome;
+}
+
+IndexOutcome QuickIndex::InsertLocked(const std::string& word, uint32_t reference) {
+  const int64_t file_size = file_.Size();
+  if (file_size < 0) return IndexOutcome::kLeftOut;
+  const uint64_t size = static_cast<uint64_t>(file_size);
+  uint64_t link = static_cast<uint64_t>(QuickIndexBucket(word)) * 4;
+  if (link + 4 > size) return IndexOutcome::kLeftOut;
+  std::string parent;
+  // Every node is at least 17 bytes past the bucket table, so a sound tree is
+  // never deeper than this; a cycle in a damaged file stops here.
+  const uint64_t max_steps =
+      (size > qx::kBucketTableSize ? (size - qx::kBucketTableSize) / qx::kNodeFixedSize
+                                   : 0) +
+      1;
+  for (uint64_t step = 0; step <= max_steps; ++step) {
+    uint8_t slot[4];
+    size_t got = 0;
+    if (file_.ReadAt(link, slot, 4, &got) != kDosOk || got != 4)
+      return IndexOutcome::kLeftOut;
+    const uint32_t node = DecodeFixed32(slot);
+    if (node == 0) return AppendNode(link, word, parent, reference, size);
+    // Offsets into the bucket table or past the file are damage; following them
+    // would scribble over the table or read nothing.
+    if (node >= size - 4 || node < qx::kBucketTableSize) return IndexOutcome::kLeftOut;
+    uint8_t buf[qx::kNodeReadSize];
+    if (file_.ReadAt(node, buf, sizeof buf, &got) != kDosOk || got < qx::kNodeFixedSize)
+      return IndexOutcome::kLeftOut;
+    const size_t p = buf[qx::kPrefixSuffix] >> 4, s = buf[qx::kPrefixSuffix] & 0x0F;
+    if (qx::kChars + s > got || p > parent.size()) return IndexOutcome::kLeftOut;
+    std::string node_word =
+        parent.substr(0, p) + std::string(reinterpret_cast<char*>(buf + qx::kChars), s);
+    int c = CompareWords(word, node_word);
+    if (c == 0) {
+      if (DecodeFixed32(buf + qx::kNewestReference) == reference)
+        return IndexOutcome::kUnchanged;
+      return AddBackReference(node, buf, reference, size);
+    }
+    link = node + (c < 0 ? qx::kLeft : qx::kRight);
+    parent = std::move(node_word);
+  }
+  return IndexOutcome::kLeftOut;
+}
+
+IndexOutcome QuickIndex::AppendNode(uint64_t link, const std::string& word,
+                                    const std::string& parent, uint32_t reference,
+                                    uint64_t size) {
+  const size_t p = SharedPrefix(word, parent), s = word.size() - p;
+  std::vector<uint8_t> node(qx::kNodeFixedSize + s, 0);
+  EncodeFixed32(node.data() + qx::kNewestReference, reference);
+  node[qx::kPrefixSuffix] = static_cast<uint8_t>(p << 4 | s);
+  std::memcpy(node.data() + qx::kChars, word.data() + p, s);
+  if (size > 0xFFFFFFFFull - node.size()) return IndexOutcome::kLeftOut;
+  // The node first, then the link to it: an interrupted write leaves an unreachable
+  // node, never a link to nothing.
+  if (file_.WriteAt(size, node.data(), node.size()) != kDosOk)
+    return IndexOutcome::kLeftOut;
+  uint8_t slot[4];
+  EncodeFixed32(slot, static_cast<uint32_t>(size));
+  if (file_.WriteAt(link, slot, 4) != kDosOk) return IndexOutcome::kLeftOut;
+  return IndexOutcome::kNewWord;
+}
+
+IndexOutcome QuickIndex::AddBackReference(uint64_t node, const uint8_t* fields,
+                                          uint32_t reference, uint64_t size) {
+  const uint32_t older = DecodeFixed32(fields + qx::kNewestBackReference);
+  if (older > size || (older != 0 && older < qx::kBucketTableSize))
+    return IndexOutcome::kLeftOut;
+  BackReference r;
+  r.previous = DecodeFixed32(fields + qx::kNewestReference);
+  const uint64_t distance = size - older;
+  if (distance > kMaxCodable) return IndexOutcome::kLeftOut;
+  r.distance = static_cast<uint32_t>(distance);
+  std::vector<uint8_t> record;
+  if (!EncodeBackReference(r, &record)) return IndexOutcome::kLeftOut;
+  if (file_.WriteAt(size, record.data(), record.size()) != kDosOk)
+    return IndexOutcome::kLeftOut;
+  uint8_t newest[8];
+  EncodeFixed32(newest, reference);
+  EncodeFixed32(newest + 4, static_cast<uint32_t>(size));
+  if (file_.WriteAt(node + qx::kNewestReference, newest, 8) != kDosOk)
+    return IndexOutcome::kLeftOut;
+  return IndexOutcome::kNewReference;
+}
+
+}  // namespace zk

@@ -1,0 +1,103 @@
+// QuickIndex: the hashed word index ("QX" file) beside every Wildcat! file database.
+//
+// Every word of a file's name, description, uploader and keywords points at the
+// file's data record, so that BBS users find files by word. The file is shared with
+// the BBS nodes, which read and write it while we run; little-endian throughout:
+//
+//   bytes 0..16383   4096 bucket slots of 32 bits: offset of the bucket's root node,
+//                    0 = empty. A new quick index is exactly these 16384 zero bytes.
+//   word nodes       appended, 17 + s bytes: left child, right child, newest
+//                    reference, newest back-reference record (32 bits each), a byte
+//                    p << 4 | s, then s characters. The node's word is the first p
+//                    characters of its parent's word followed by its own s.
+//                    Words sort byte-wise, a proper prefix before the longer word.
+//   back references  appended when a word gains a further reference: a bit string
+//                    (least significant bit first) of 5 bits A, A - 1 bits of the
+//                    previous newest reference without its top bit, 5 bits B, B - 1
+//                    bits of the distance back to the next older record (its own
+//                    offset when there is none). (A + B + 7) div 8 + 1 bytes.
+//
+// Every change of one word happens under a lock of the file's first byte, from
+// reading the bucket slot to writing the last field; BBS nodes take the same lock.
+// A word that cannot be indexed (lock refused, bucket table short, a node offset
+// outside the file, any damage) is left out without a message: the record it
+// belongs to stays added. Walks are bounded by the file size, so a damaged file
+// with a node cycle cannot hang us.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace zk {
+
+namespace qx {
+inline constexpr size_t kBucketCount = 4096;
+inline constexpr size_t kBucketTableSize = kBucketCount * 4;  // 16384
+inline constexpr size_t kMaxWordLength = 15;
+// Word node fields.
+inline constexpr size_t kLeft = 0;
+inline constexpr size_t kRight = 4;
+inline constexpr size_t kNewestReference = 8;
+inline constexpr size_t kNewestBackReference = 12;
+inline constexpr size_t kPrefixSuffix = 16;
+inline constexpr size_t kChars = 17;
+inline constexpr size_t kNodeFixedSize = 17;
+inline constexpr size_t kNodeReadSize = 32;  // a node is read whole in one go
+inline constexpr size_t kMaxBackReferenceSize = 9;
+}  // namespace qx
+
+// A back-reference record: the reference that was newest before, and the distance
+// from this record back to the next older one.
+struct BackReference {
+  uint32_t previous = 0;
+  uint32_t distance = 0;
+};
+// Both values must be 1 to 2^31 - 1; false (nothing written) otherwise.
+bool EncodeBackReference(const BackReference& r, std::vector<uint8_t>* out);
+// False when the bytes end before the record does or a bit count is 0.
+bool DecodeBackReference(const uint8_t* data, size_t size, BackReference* r);
+// The size of the record for these values: (A + B + 7) div 8 + 1.
+size_t BackReferenceSize(const BackReference& r);
+
+// The first-byte lock used for every word; it waits and retries as the database
+// layer's region lock does. The matching unlock releases the byte.
+bool LockQuickIndex(File& file);
+void UnlockQuickIndex(File& file);
+
+enum class IndexOutcome {
+  kNewWord,       // a node was appended
+  kNewReference,  // a back-reference record was appended
+  kUnchanged,     // the word already points at this reference
+  kLeftOut,       // empty word, lock refused or damaged file
+};
+
+class QuickIndex {
+ public:
+  // Opens PATH (the database path + ".QX"), creating it as an empty bucket table
+  // when it does not exist. Null when it can be neither opened nor created.
+  static std::unique_ptr<QuickIndex> Open(const std::string& path);
+  virtual ~QuickIndex() = default;
+
+  // Points `word` (cut to 15 characters; expected upper case) at `reference`.
+  IndexOutcome IndexWord(std::string_view word, uint32_t reference);
+
+  File& file() { return file_; }
+
+ private:
+  explicit QuickIndex(File file) : file_(std::move(file)) {}
+  IndexOutcome InsertLocked(const std::string& word, uint32_t reference);
+  IndexOutcome AppendNode(uint64_t link, const std::string& word,
+                          const std::string& parent, uint32_t reference, uint64_t size);
+  IndexOutcome AddBackReference(uint64_t node, const uint8_t* fields, uint32_t reference,
+                                uint64_t size);
+
+  File file_;
+};
+
+}  // namespace zk
