@@ -1,0 +1,4 @@
+// zelkor: the file-echo processor, run from the sysop's batch files and cron.
+#include "tosser/processor.h"
+
+int main(int argc, char** argv) { return zk::RunZelkor(argc, argv); }
