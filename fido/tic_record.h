@@ -1,5 +1,10 @@
 // TicRecord: one parsed TIC file, the text companion that travels with every file
 // of a file echo. Reading and rewriting TIC files is in fido/tic.h.
+//
+// The texts are the values as the TIC holds them (no blanks removed), cut to the
+// kept lengths below. They come from outside: File and Replaces in particular may
+// hold "/" or be "..", and callers must check them with IsPlainFileName
+// (platform/dir.h) before joining them to a directory.
 #pragma once
 
 #include <string>
@@ -18,8 +23,11 @@ struct TicRecord {
   std::string Created;   // at most 80
   FidoAddress From;
   FidoAddress Origin;
-  std::string TicName;   // at most 12: the TIC's own file name
-  std::string File;      // at most 12: the file the TIC describes
+  // The TIC's own file name, the part of its path after the last "/". Kept whole:
+  // Linux names may be longer than the 12 characters of a DOS name, and the
+  // processor moves and deletes the TIC by this name.
+  std::string TicName;
+  std::string File;  // at most 12: the file the TIC describes
 };
 
 }  // namespace zk

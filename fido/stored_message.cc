@@ -1,0 +1,274 @@
+#include "fido/stored_message.h"
+
+#include <optional>
+
+#include "core/bytes.h"
+#include "core/text.h"
+#include "fido/fido_time.h"
+#include "platform/clock.h"
+#include "platform/dir.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
+
+namespace zk {
+namespace {
+
+constexpr char kKludgeMark = 0x01;
+constexpr size_t kMsgExtensionLength = 4;  // ".MSG"
+// How many taken numbers the writer steps over before it gives up.
+constexpr int kMaxCreateAttempts = 10000;
+
+std::string ZoneNetNode(uint16_t zone, uint16_t net, uint16_t node) {
+  return std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node);
+}
+
+// A message number: the whole text is decimal digits, at most kMaxMessageNumber.
+std::optional<uint32_t> MessageNumberOf(std::string_view stem) {
+  if (stem.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : stem) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > kMaxMessageNumber) return std::nullopt;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+std::string MsgIdSerial() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string serial;
+  for (int i = 0; i < 8; ++i) serial += kHex[RandomBetween(0, 15)];
+  return serial;
+}
+
+// True when the directory holds another file of number `n` in another letter
+// case ("13.MSG" beside our "13.msg"), written by a tool that raced us.
+bool NumberTakenInOtherCase(const std::string& dir, uint32_t n) {
+  std::vector<DirEntry> found;
+  FindFiles(dir, std::to_string(n) + ".MSG", &found);
+  return found.size() > 1;
+}
+
+// Strict "zone:net/node" of an INTL kludge.
+std::optional<FidoAddress> ParseZoneNetNode(std::string_view text) {
+  FidoAddress a;
+  uint16_t* parts[3] = {&a.zone, &a.net, &a.node};
+  const char separators[3] = {':', '/', '\0'};
+  for (int i = 0; i < 3; ++i) {
+    size_t end = separators[i] ? text.find(separators[i]) : text.size();
+    if (end == std::string_view::npos || end == 0 || end > 5) return std::nullopt;
+    uint32_t v = 0;
+    for (char c : text.substr(0, end)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      v = v * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (v > 0xFFFF) return std::nullopt;
+    *parts[i] = static_cast<uint16_t>(v);
+    text = text.substr(std::min(end + 1, text.size()));
+  }
+  return a;
+}
+
+std::optional<uint16_t> KludgeNumber(std::string_view text) {
+  std::string trimmed = TrimBlanks(text);
+  if (trimmed.empty() || trimmed.size() > 5) return std::nullopt;
+  uint32_t v = 0;
+  for (char c : trimmed) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (v > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(v);
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+// Zones and points of both header layouts: the INTL kludge names the zones;
+// FMPT and TOPT name the points. Header zones that disagree with INTL mean the
+// bytes 176-183 hold date stamps, so the header's points are not used either.
+void ResolveAddresses(StoredMessage* msg) {
+  const StoredMessageHeader& h = msg->header;
+  msg->orig = {h.OrigZone, h.OrigNet, h.OrigNode, h.OrigPoint};
+  msg->dest = {h.DestZone, h.DestNet, h.DestNode, h.DestPoint};
+  std::optional<uint16_t> topt, fmpt;
+  for (const std::string& k : msg->kludges) {
+    if (StartsWith(k, "INTL ")) {
+      std::string_view rest = std::string_view(k).substr(5);
+      size_t blank = rest.find(' ');
+      if (blank == std::string_view::npos) continue;
+      auto dest = ParseZoneNetNode(rest.substr(0, blank));
+      auto orig = ParseZoneNetNode(TrimBlanks(rest.substr(blank + 1)));
+      if (!dest || !orig) continue;
+      if (dest->zone != h.DestZone || orig->zone != h.OrigZone) {
+        msg->orig.point = msg->dest.point = 0;
+      }
+      msg->dest.zone = dest->zone;
+      msg->orig.zone = orig->zone;
+    } else if (StartsWith(k, "TOPT ")) {
+      topt = KludgeNumber(std::string_view(k).substr(5));
+    } else if (StartsWith(k, "FMPT ")) {
+      fmpt = KludgeNumber(std::string_view(k).substr(5));
+    }
+  }
+  if (topt) msg->dest.point = *topt;
+  if (fmpt) msg->orig.point = *fmpt;
+}
+
+}  // namespace
+
+void EncodeStoredMessageHeader(const StoredMessageHeader& h, uint8_t* out) {
+  EncodeFixedText(out + kMsgFromNameOffset, kMsgFromNameSize, h.FromName);
+  EncodeFixedText(out + kMsgToNameOffset, kMsgToNameSize, h.ToName);
+  EncodeFixedText(out + kMsgSubjectOffset, kMsgSubjectSize, h.Subject);
+  EncodeFixedText(out + kMsgDateOffset, kMsgDateSize, h.DateTime);
+  EncodeFixed16(out + kMsgTimesReadOffset, h.TimesRead);
+  EncodeFixed16(out + kMsgDestNodeOffset, h.DestNode);
+  EncodeFixed16(out + kMsgOrigNodeOffset, h.OrigNode);
+  EncodeFixed16(out + kMsgCostOffset, h.Cost);
+  EncodeFixed16(out + kMsgOrigNetOffset, h.OrigNet);
+  EncodeFixed16(out + kMsgDestNetOffset, h.DestNet);
+  EncodeFixed16(out + kMsgDestZoneOffset, h.DestZone);
+  EncodeFixed16(out + kMsgOrigZoneOffset, h.OrigZone);
+  EncodeFixed16(out + kMsgDestPointOffset, h.DestPoint);
+  EncodeFixed16(out + kMsgOrigPointOffset, h.OrigPoint);
+  EncodeFixed16(out + kMsgReplyToOffset, h.ReplyTo);
+  EncodeFixed16(out + kMsgAttributeOffset, h.Attribute);
+  EncodeFixed16(out + kMsgNextReplyOffset, h.NextReply);
+}
+
+StoredMessageHeader DecodeStoredMessageHeader(const uint8_t* in) {
+  StoredMessageHeader h;
+  h.FromName = DecodeFixedText(in + kMsgFromNameOffset, kMsgFromNameSize);
+  h.ToName = DecodeFixedText(in + kMsgToNameOffset, kMsgToNameSize);
+  h.Subject = DecodeFixedText(in + kMsgSubjectOffset, kMsgSubjectSize);
+  h.DateTime = DecodeFixedText(in + kMsgDateOffset, kMsgDateSize);
+  h.TimesRead = DecodeFixed16(in + kMsgTimesReadOffset);
+  h.DestNode = DecodeFixed16(in + kMsgDestNodeOffset);
+  h.OrigNode = DecodeFixed16(in + kMsgOrigNodeOffset);
+  h.Cost = DecodeFixed16(in + kMsgCostOffset);
+  h.OrigNet = DecodeFixed16(in + kMsgOrigNetOffset);
+  h.DestNet = DecodeFixed16(in + kMsgDestNetOffset);
+  h.DestZone = DecodeFixed16(in + kMsgDestZoneOffset);
+  h.OrigZone = DecodeFixed16(in + kMsgOrigZoneOffset);
+  h.DestPoint = DecodeFixed16(in + kMsgDestPointOffset);
+  h.OrigPoint = DecodeFixed16(in + kMsgOrigPointOffset);
+  h.ReplyTo = DecodeFixed16(in + kMsgReplyToOffset);
+  h.Attribute = DecodeFixed16(in + kMsgAttributeOffset);
+  h.NextReply = DecodeFixed16(in + kMsgNextReplyOffset);
+  return h;
+}
+
+uint32_t NextMessageNumber(const std::string& dir) {
+  std::vector<DirEntry> found;
+  FindFiles(dir, "*.MSG", &found);
+  uint32_t highest = 0;
+  for (const DirEntry& e : found) {
+    if (e.name.size() <= kMsgExtensionLength) continue;
+    auto n = MessageNumberOf(
+        std::string_view(e.name).substr(0, e.name.size() - kMsgExtensionLength));
+    if (n && *n > highest) highest = *n;
+  }
+  return highest >= kMaxMessageNumber ? 0 : highest + 1;
+}
+
+std::vector<std::string> MessageKludges(const StoredMessageHeader& h, bool kill_file_sent,
+                                        std::string_view program_id,
+                                        std::string_view serial) {
+  std::vector<std::string> k;
+  if (h.DestPoint != 0) k.push_back("TOPT " + std::to_string(h.DestPoint));
+  if (h.OrigPoint != 0) k.push_back("FMPT " + std::to_string(h.OrigPoint));
+  k.push_back("INTL " + ZoneNetNode(h.DestZone, h.DestNet, h.DestNode) + " " +
+              ZoneNetNode(h.OrigZone, h.OrigNet, h.OrigNode));
+  std::string msgid = "MSGID: " + ZoneNetNode(h.OrigZone, h.OrigNet, h.OrigNode);
+  if (h.OrigPoint != 0) msgid += "." + std::to_string(h.OrigPoint);
+  k.push_back(msgid + " " + std::string(serial));
+  k.push_back("PID: " + std::string(program_id));
+  bool direct = h.Attribute & kMsgAttrDirect,
+       attached = h.Attribute & kMsgAttrFileAttached;
+  if (direct || attached || kill_file_sent) {
+    std::string flags = "FLAGS";
+    if (direct) flags += " DIR";
+    if (attached) flags += " FIL";
+    if (kill_file_sent) flags += " KFS";
+    k.push_back(flags);
+  }
+  return k;
+}
+
+bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text,
+                        bool kill_file_sent, std::string_view program_id,
+                        const std::string& netmail_dir, std::string* written_path) {
+  const std::string dir = AddBackslash(netmail_dir);
+  StoredMessageHeader h = header;
+  h.DateTime = MessageDateText();
+
+  std::string bytes(kStoredMessageHeaderSize, '\0');
+  EncodeStoredMessageHeader(h, reinterpret_cast<uint8_t*>(bytes.data()));
+  for (const std::string& k :
+       MessageKludges(h, kill_file_sent, program_id, MsgIdSerial())) {
+    bytes += kKludgeMark;
+    bytes += k;
+    bytes += '\r';
+  }
+  text = text.substr(0, std::min(text.find('\0'), kMaxMessageText));
+  bytes += text;
+  bytes += '\0';
+
+  uint32_t number = NextMessageNumber(dir);
+  for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt, ++number) {
+    if (number == 0 || number > kMaxMessageNumber) return false;
+    const std::string path = dir + std::to_string(number) + ".msg";
+    File file;
+    int err = file.Create(path, ShareMode::kExclusive, /*exclusive=*/true);
+    if (err == kDosFileExists) continue;
+    if (err) return false;
+    if (NumberTakenInOtherCase(dir, number)) {
+      file.Close();
+      DeleteFile(path);
+      continue;
+    }
+    err = file.Write(bytes.data(), bytes.size());
+    if (int close_err = file.Close(); err == kDosOk) err = close_err;
+    if (err) {
+      DeleteFile(path);
+      return false;
+    }
+    if (written_path) *written_path = path;
+    return true;
+  }
+  return false;
+}
+
+bool ParseStoredMessage(std::string_view bytes, StoredMessage* msg) {
+  *msg = StoredMessage();
+  if (bytes.size() < kStoredMessageHeaderSize) return false;
+  msg->header = DecodeStoredMessageHeader(reinterpret_cast<const uint8_t*>(bytes.data()));
+  std::string_view body = bytes.substr(kStoredMessageHeaderSize);
+  body = body.substr(0, body.find('\0'));
+
+  // Lines end in CR; CR LF and LF alone are taken as one line end too.
+  size_t pos = 0;
+  while (pos < body.size()) {
+    size_t end = body.find_first_of("\r\n", pos);
+    bool terminated = end != std::string_view::npos;
+    if (!terminated) end = body.size();
+    std::string_view line = body.substr(pos, end - pos);
+    pos = end;
+    if (terminated) {
+      if (body[pos] == '\r' && pos + 1 < body.size() && body[pos + 1] == '\n') ++pos;
+      ++pos;
+    }
+    if (!line.empty() && line[0] == kKludgeMark) {
+      msg->kludges.emplace_back(line.substr(1));
+    } else {
+      msg->text += line;
+      if (terminated) msg->text += '\r';
+    }
+  }
+  ResolveAddresses(msg);
+  return true;
+}
+
+}  // namespace zk

@@ -1,0 +1,265 @@
+#include "fido/tic.h"
+
+#include "core/log.h"
+#include "core/text.h"
+#include "fido/fido_time.h"
+#include "platform/dos_error.h"
+#include "platform/paths.h"
+
+namespace zk {
+
+const TicKeyword kTicKeywords[10] = {
+    {"AREA ", 5, 6, 80},  {"FILE ", 5, 6, 12},      {"DESC ", 5, 6, 80},
+    {"CRC ", 4, 5, 80},   {"REPLACES ", 9, 10, 80}, {"ORIGIN ", 7, 8, 0},
+    {"FROM", 4, 6, 0},    {"PW ", 3, 4, 80},        {"CREATED ", 8, 9, 80},
+    {"MAGIC ", 6, 7, 80},
+};
+
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+constexpr size_t kAddressPartDigits = 6;
+constexpr size_t kOutputFlushSize = 64 * 1024;
+
+// The line's first `n` characters, in upper case, equal `keyword` (n long).
+bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
+  if (line.size() < keyword.size()) return false;
+  for (size_t i = 0; i < keyword.size(); ++i)
+    if (UpCaseChar(static_cast<unsigned char>(line[i])) !=
+        static_cast<unsigned char>(keyword[i]))
+      return false;
+  return true;
+}
+
+// One address part: its first 6 characters, leading blanks skipped, as a
+// decimal number that fits 16 bits; anything else is 0.
+uint16_t AddressPart(std::string_view text) {
+  text = text.substr(0, kAddressPartDigits);
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i == text.size()) return 0;
+  uint32_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    value = value * 10 + static_cast<uint32_t>(text[i] - '0');
+  }
+  return value > 0xFFFF ? 0 : static_cast<uint16_t>(value);
+}
+
+std::string* TextField(TicRecord* rec, size_t row) {
+  switch (row) {
+    case 0:
+      return &rec->Area;
+    case 1:
+      return &rec->File;
+    case 2:
+      return &rec->Desc;
+    case 3:
+      return &rec->Crc;
+    case 4:
+      return &rec->Replaces;
+    case 7:
+      return &rec->Pw;
+    case 8:
+      return &rec->Created;
+    case 9:
+      return &rec->Magic;
+    default:
+      return nullptr;
+  }
+}
+
+void StoreKeywordLine(std::string_view line, TicRecord* rec) {
+  for (size_t row = 0; row < std::size(kTicKeywords); ++row) {
+    const TicKeyword& k = kTicKeywords[row];
+    if (!StartsWithKeyword(line, std::string_view(k.keyword, k.compare_length))) continue;
+    std::string_view value = line.size() >= k.value_column
+                                 ? line.substr(k.value_column - 1)
+                                 : std::string_view();
+    if (k.kept_length == 0) {
+      FidoAddress a = ReadTicAddress(TrimBlanks(value));
+      (row == 5 ? rec->Origin : rec->From) = a;
+    } else {
+      *TextField(rec, row) = std::string(value.substr(0, k.kept_length));
+    }
+  }
+}
+
+// Collects output lines and writes them to the file in large pieces.
+class TicWriter {
+ public:
+  explicit TicWriter(File* file) : file_(file) {}
+  bool Put(std::string_view line) {
+    pending_.append(line);
+    pending_.append(kLineEnd);
+    return pending_.size() < kOutputFlushSize || Flush();
+  }
+  bool Flush() {
+    if (error_ == 0 && !pending_.empty())
+      error_ = file_->Write(pending_.data(), pending_.size());
+    pending_.clear();
+    return error_ == 0;
+  }
+  int error() const { return error_; }
+
+ private:
+  File* file_;
+  std::string pending_;
+  int error_ = 0;
+};
+
+}  // namespace
+
+FidoAddress ReadTicAddress(std::string_view text) {
+  FidoAddress a;
+  size_t part_start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    std::string_view part = text.substr(part_start, i - part_start);
+    switch (text[i]) {
+      case ':':
+        a.zone = AddressPart(part);
+        break;
+      case '/':
+        a.net = AddressPart(part);
+        break;
+      case '.':
+        a.node = AddressPart(part);
+        a.point = AddressPart(text.substr(i + 1));
+        return a;
+      default:
+        continue;
+    }
+    part_start = i + 1;
+  }
+  a.node = AddressPart(text.substr(part_start));
+  return a;
+}
+
+void ParseTicLines(TicLineReader& lines, TicRecord* rec) {
+  std::string line;
+  while (lines.Next(&line)) StoreKeywordLine(line, rec);
+}
+
+void ParseTicText(std::string_view bytes, TicRecord* rec) {
+  *rec = TicRecord();
+  TicLineReader lines(bytes);
+  ParseTicLines(lines, rec);
+}
+
+bool ReadTic(const std::string& path, TicRecord* rec) {
+  *rec = TicRecord();
+  rec->TicName = FileNamePart(path);
+  File file;
+  if (int err = file.Open(path, ShareMode::kReadOnly)) {
+    LogIoError(err, path);
+    return false;
+  }
+  TicLineReader lines(&file);
+  ParseTicLines(lines, rec);
+  if (lines.error()) LogIoError(lines.error(), path);
+  if (int err = file.Close()) LogIoError(err, path);
+  return true;
+}
+
+std::string PathLineText(const FidoAddress& own, const LocalDateTime& gmt) {
+  uint32_t seconds =
+      SecondsSince1970(gmt.year, gmt.month, gmt.day, gmt.hour, gmt.minute, gmt.second);
+  const char* weekday = kPathWeekdayNames[((gmt.weekday % 7) + 7) % 7];
+  const char* month =
+      kFidoMonthNames[(gmt.month >= 1 && gmt.month <= 12) ? gmt.month - 1 : 0];
+  return "Path " + AddressText(own) + " " + std::to_string(seconds) + " " + weekday +
+         " " + month + " " + std::to_string(gmt.day) + " " + TwoDigits(gmt.hour) + ":" +
+         TwoDigits(gmt.minute) + ":" + TwoDigits(gmt.second) + " " +
+         std::to_string(gmt.year) + " GMT";
+}
+
+std::string CreatedByLine() {
+  return std::string("Created by ") + kProgramName + " v" + kProgramVersion;
+}
+
+std::string SeenbyLine(const FidoAddress& address) {
+  return ("Seenby " + AddressText(address)).substr(0, kSeenbyLineMax);
+}
+
+void RewriteTicLines(TicLineReader& lines, const TicDownlink& downlink,
+                     const std::string& path_line,
+                     const std::function<bool(std::string_view)>& put) {
+  bool path_met = false, seenby_met = false;
+  std::string line;
+  while (lines.Next(&line)) {
+    bool ok = true;
+    if (StartsWithKeyword(line, "FROM")) {
+      ok = put("From " + AddressText(downlink.own_address));
+    } else if (StartsWithKeyword(line, "CREATED")) {
+      ok = put(CreatedByLine());
+    } else if (StartsWithKeyword(line, "PW")) {
+      ok = put("Pw " + downlink.tic_pw);
+    } else if (!path_met && StartsWithKeyword(line, "PATH")) {
+      path_met = true;
+      ok = put(path_line) && (line == "PATH HATCH_TMP" || put(line));
+    } else if (!seenby_met && StartsWithKeyword(line, "SEENBY")) {
+      seenby_met = true;
+      for (const std::string& s : downlink.seenby_lines) ok = ok && put(s);
+      ok = ok && put(line);
+    } else {
+      ok = put(line);
+    }
+    if (!ok) return;
+  }
+}
+
+TicRewriteResult RewriteTic(const std::string& in_path, const std::string& out_path,
+                            const TicDownlink& downlink, int gmt_offset_hours) {
+  File in;
+  if (in.Open(in_path, ShareMode::kReadOnly)) return TicRewriteResult::kInputNotOpened;
+  File out;
+  if (out.Create(out_path, ShareMode::kExclusive))
+    return TicRewriteResult::kOutputNotCreated;
+
+  std::string path_line = PathLineText(downlink.own_address, GmtNow(gmt_offset_hours));
+  TicLineReader lines(&in);
+  TicWriter writer(&out);
+  RewriteTicLines(lines, downlink, path_line,
+                  [&](std::string_view line) { return writer.Put(line); });
+  writer.Flush();
+  TicRewriteResult result = TicRewriteResult::kOk;
+  if (lines.error()) result = TicRewriteResult::kReadFailed;
+  if (writer.error() || out.Close()) result = TicRewriteResult::kWriteFailed;
+  if (result != TicRewriteResult::kOk) {
+    out.Close();
+    DeleteFile(out_path);
+  }
+  return result;
+}
+
+std::vector<std::string> HatchedTicLines(const HatchTicFields& f) {
+  std::vector<std::string> lines = {
+      "Area " + UpCaseText(TrimBlanks(f.area)),
+      "File " + UpCaseText(TrimBlanks(f.file)),
+      "Crc " + f.crc,
+      "Desc " + TrimBlanks(f.desc),
+      "Origin " + AddressText(f.origin),
+      "FROM HATCH_TMP",
+  };
+  if (!f.replaces.empty()) lines.push_back("Replaces " + f.replaces);
+  if (!f.magic.empty()) lines.push_back("Magic " + f.magic);
+  lines.push_back("CREATED HATCH_TMP");
+  lines.push_back("PATH HATCH_TMP");
+  lines.push_back(SeenbyLine(f.origin));
+  lines.push_back("PW");
+  return lines;
+}
+
+int WriteTicFile(const std::string& path, const std::vector<std::string>& lines) {
+  File out;
+  if (int err = out.Create(path, ShareMode::kExclusive)) return err;
+  TicWriter writer(&out);
+  for (const std::string& line : lines) writer.Put(line);
+  writer.Flush();
+  int err = writer.error();
+  if (int close_err = out.Close(); err == 0) err = close_err;
+  if (err) DeleteFile(path);
+  return err;
+}
+
+}  // namespace zk

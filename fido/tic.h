@@ -1,0 +1,106 @@
+// TIC files: reading one into a TicRecord, the text forms of addresses, and the
+// rewritten copy that each downlink receives.
+//
+// Reading compares the first characters of every line, in upper case, with the
+// keyword table (kTicKeywords); a later line with the same keyword replaces the
+// earlier value; lines that match no keyword are ignored. Rewriting copies the
+// inbound TIC line by line and replaces the lines that must speak for this system:
+// From, Created, Pw, a new Path line in front of the first Path line, and this
+// forwarding's Seenby lines in front of the first Seenby line. Output lines end in
+// CR LF. Only what the inbound TIC already holds is rewritten.
+//
+// The reader keeps values as the TIC holds them, so File and Replaces may name
+// paths: callers check them with IsPlainFileName before joining them to a
+// directory. A TIC that cannot be opened is reported through LogIoError.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/address.h"
+#include "fido/tic_lines.h"
+#include "fido/tic_record.h"
+#include "platform/clock.h"
+
+namespace zk {
+
+inline constexpr char kProgramName[] = "Zelkor";
+inline constexpr char kProgramVersion[] = "1.0.g2";
+inline constexpr size_t kSeenbyLineMax = 30;
+
+// One row of the keyword table: the line's first `compare_length` characters in
+// upper case equal `keyword`; the value starts at 1-based `value_column`.
+struct TicKeyword {
+  const char* keyword;
+  size_t compare_length;
+  size_t value_column;
+  size_t kept_length;  // 0 for an address value
+};
+extern const TicKeyword kTicKeywords[10];
+
+// Reads a TIC address: "zone:net/node.point" with every part optional, each part
+// read from at most 6 characters as a decimal number after leading blanks; a part
+// that does not read as a 16-bit number gives 0. No "." means the text after the
+// last separator is the node.
+FidoAddress ReadTicAddress(std::string_view text);
+
+// Stores every keyword line of `lines` into `rec` (TicName is left alone).
+void ParseTicLines(TicLineReader& lines, TicRecord* rec);
+// The same over bytes in memory: `rec` is cleared first.
+void ParseTicText(std::string_view bytes, TicRecord* rec);
+
+// Reads the TIC at `path` into a cleared `rec` with TicName set. False, after the
+// I/O error report, when it cannot be opened; an empty or garbage file gives true
+// with empty fields.
+bool ReadTic(const std::string& path, TicRecord* rec);
+
+// "Path 2:250/100.0 825638400 Fri Mar 1 00:00:00 1996 GMT" for a GMT time.
+std::string PathLineText(const FidoAddress& own, const LocalDateTime& gmt);
+// "Created by Zelkor v1.0.g2"
+std::string CreatedByLine();
+// "Seenby " + the written address, at most 30 characters.
+std::string SeenbyLine(const FidoAddress& address);
+
+// What one downlink's copy of a TIC says for this system.
+struct TicDownlink {
+  FidoAddress own_address;                // the AKA that the node's UseAka selects
+  std::string tic_pw;                     // the node's TicPw
+  std::vector<std::string> seenby_lines;  // "Seenby ..." of every downlink, node order
+};
+
+// Applies the rewrite rules to every line, handing each output line (without its
+// line end) to `put`; stops early when `put` returns false.
+void RewriteTicLines(TicLineReader& lines, const TicDownlink& downlink,
+                     const std::string& path_line,
+                     const std::function<bool(std::string_view)>& put);
+
+enum class TicRewriteResult {
+  kOk,
+  kInputNotOpened,    // "Unable to Open Tic File"
+  kOutputNotCreated,  // "Unable to Create Tic File"
+  kReadFailed,        // inbound TIC failed part way: report as not opened
+  kWriteFailed,       // output failed part way (disk full): report as not created
+};
+
+// Writes the copy of the TIC at `in_path` for one downlink to `out_path`, with a
+// Path line stamped now in GMT (local time + `gmt_offset_hours`). On any failure
+// after the output was created, the partial output is deleted.
+TicRewriteResult RewriteTic(const std::string& in_path, const std::string& out_path,
+                            const TicDownlink& downlink, int gmt_offset_hours);
+
+// The lines of a hatched TIC, placeholders included, for the hatch program to
+// write (each then ends in CR LF).
+struct HatchTicFields {
+  std::string area, file, crc, desc;
+  FidoAddress origin;
+  std::string replaces, magic;  // lines only when not empty
+};
+std::vector<std::string> HatchedTicLines(const HatchTicFields& f);
+
+// Writes `lines`, each ended in CR LF, to a new file at `path`; a DOS code (0 ok).
+// A file that fails part way is deleted.
+int WriteTicFile(const std::string& path, const std::vector<std::string>& lines);
+
+}  // namespace zk

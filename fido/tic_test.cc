@@ -1,0 +1,373 @@
+#include "fido/tic.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+
+#include "core/log.h"
+#include "testing/test_support.h"
+
+namespace zk {
+namespace {
+
+FidoAddress Addr(uint16_t z, uint16_t n, uint16_t f, uint16_t p = 0) {
+  return {z, n, f, p};
+}
+
+// A record with only the fields that `fill` sets.
+template <typename Fill>
+TicRecord With(Fill fill) {
+  TicRecord r;
+  fill(r);
+  return r;
+}
+
+TicRecord Parse(std::string_view text) {
+  TicRecord rec;
+  ParseTicText(text, &rec);
+  return rec;
+}
+
+TEST(ReadTicAddressTest, Rules) {
+  struct Case {
+    const char* text;
+    FidoAddress want;
+  } cases[] = {
+      {"2:250/100", Addr(2, 250, 100, 0)},
+      {"2:250/100.5", Addr(2, 250, 100, 5)},
+      {"250/100", Addr(0, 250, 100)},
+      {"100", Addr(0, 0, 100)},
+      {"", Addr(0, 0, 0)},
+      {"garbage", Addr(0, 0, 0)},
+      {"2:250/100@fidonet", Addr(2, 250, 0)},  // the glued domain spoils the node
+      {"2:250/100.5@fidonet", Addr(2, 250, 100, 0)},
+      {"2: 250/ 100", Addr(2, 250, 100)},  // leading blanks of a part are skipped
+      {"2:250/1234567", Addr(2, 250, 0)},  // six characters read: 123456 > 65535
+      {"99999:65535/65535.65535", Addr(0, 65535, 65535, 65535)},
+      {"2:250/100.5.6", Addr(2, 250, 100, 0)},  // the point is the whole rest
+      {"1:2:3/4/5", Addr(2, 4, 5)},             // later separators read again
+      {"1.2/3", Addr(0, 0, 1, 0)},              // "." ends the scan
+      {"::://///....", Addr(0, 0, 0, 0)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadTicAddress(c.text), c.want) << c.text;
+}
+
+TEST(ParseTicTest, KeywordTable) {
+  const std::string long_text(100, 'x');
+  struct Case {
+    const char* what;
+    std::string tic;
+    TicRecord want;
+  } cases[] = {
+      {"lower-case keywords", "area TEST\r\nfile A.ZIP\r\ndesc d\r\ncrc 1234abcd\r\n",
+       With([](TicRecord& r) {
+         r.Area = "TEST";
+         r.Desc = "d";
+         r.Crc = "1234abcd";
+         r.File = "A.ZIP";
+       })},
+      {"two blanks keep a leading blank", "Area  TEST\r\n",
+       With([](TicRecord& r) { r.Area = " TEST"; })},
+      {"the later line wins", "Desc first\r\nDesc second\r\n",
+       With([](TicRecord& r) { r.Desc = "second"; })},
+      {"values keep their blanks", "Desc  two  words  \r\n",
+       With([](TicRecord& r) { r.Desc = " two  words  "; })},
+      {"File is cut to 12", "File ABCDEFGHIJKLMNOP.ZIP\r\n",
+       With([](TicRecord& r) { r.File = "ABCDEFGHIJKL"; })},
+      {"texts are cut to 80", "Desc " + long_text + "\r\n",
+       With([](TicRecord& r) { r.Desc = std::string(80, 'x'); })},
+      {"From point 0, Origin point 5", "From 2:250/100\r\nOrigin 2:250/100.5\r\n",
+       With([](TicRecord& r) {
+         r.From = Addr(2, 250, 100, 0);
+         r.Origin = Addr(2, 250, 100, 5);
+       })},
+      {"address values are trimmed", "ORIGIN \t 1:2/3.4 \t\r\n",
+       With([](TicRecord& r) { r.Origin = Addr(1, 2, 3, 4); })},
+      {"FROM is compared on four characters", "FROMx2:250/7\r\n",
+       With([](TicRecord& r) { r.From = Addr(2, 250, 7); })},
+      {"Pw needs its blank", "PWD secret\r\nPw\r\n", TicRecord()},
+      {"Pw, Replaces, Magic, Created",
+       "Pw SeCrEt\r\nReplaces OLD.ZIP\r\nMagic NODELIST\r\nCreated by X\r\n",
+       With([](TicRecord& r) {
+         r.Replaces = "OLD.ZIP";
+         r.Magic = "NODELIST";
+         r.Pw = "SeCrEt";
+         r.Created = "by X";
+       })},
+      {"other lines are ignored",
+       "Lfile hello.zip\r\nSize 3000\r\nPath 2:1/1 1 x\r\nSeenby 2:1/1\r\nLdesc long\r\n"
+       "Areadesc Test\r\n",
+       TicRecord()},
+      {"a keyword alone gives an empty value", "Area\r\nArea \r\nDesc\r\n", TicRecord()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TicRecord got = Parse(c.tic);
+    EXPECT_EQ(got.Area, c.want.Area);
+    EXPECT_EQ(got.Desc, c.want.Desc);
+    EXPECT_EQ(got.Replaces, c.want.Replaces);
+    EXPECT_EQ(got.Magic, c.want.Magic);
+    EXPECT_EQ(got.Pw, c.want.Pw);
+    EXPECT_EQ(got.Crc, c.want.Crc);
+    EXPECT_EQ(got.Created, c.want.Created);
+    EXPECT_EQ(got.From, c.want.From);
+    EXPECT_EQ(got.Origin, c.want.Origin);
+    EXPECT_EQ(got.File, c.want.File);
+  }
+}
+
+TEST(TicLineReaderTest, LineEndsCtrlZAndLongLines) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"LF alone", "a\nb\n", {"a", "b"}},
+      {"CR alone", "a\rb\r", {"a", "b"}},
+      {"mixed, empty lines kept", "a\r\n\nb\r\rc", {"a", "", "b", "", "c"}},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"Ctrl-Z ends the file", "a\r\nb\x1A\r\nArea X\r\n", {"a", "b"}},
+      {"Ctrl-Z on a line of its own", "a\r\n\x1A", {"a"}},
+      {"empty data", "", {}},
+      {"long line cut, the next one read",
+       std::string(300, 'y') + "\r\nz",
+       {std::string(255, 'y'), "z"}},
+      {"NUL and high bytes are kept",
+       std::string("a\0\xFF", 3) + "\n",
+       {std::string("a\0\xFF", 3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TicLineReader reader(c.bytes);
+    std::vector<std::string> got;
+    std::string line;
+    while (reader.Next(&line)) got.push_back(line);
+    EXPECT_EQ(got, c.lines);
+    EXPECT_FALSE(reader.Next(&line));
+  }
+}
+
+class TicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(OpenLog(dir_ / "ZELKOR.LOG", "1.0.g2", {})); }
+  test::TempDir dir_;
+};
+
+TEST_F(TicFileTest, ReadsTheHtickSample) {
+  TicRecord rec;
+  ASSERT_TRUE(ReadTic(test::SamplesPath("htick-hatched.tic"), &rec));
+  EXPECT_EQ(rec.TicName, "htick-hatched.tic");
+  EXPECT_EQ(rec.Area, "TESTAREA");
+  EXPECT_EQ(rec.File, "HELLO.ZIP");
+  EXPECT_EQ(rec.Desc, "Hello test file");
+  EXPECT_EQ(rec.Crc, "F16F4D5F");
+  EXPECT_EQ(rec.Pw, "uplinkpw");
+  EXPECT_EQ(rec.Created, "by HTick, written by Gabriel Plutzar");
+  EXPECT_EQ(rec.From, Addr(2, 250, 1));
+  EXPECT_EQ(rec.Origin, Addr(2, 250, 1));
+  EXPECT_EQ(rec.Replaces, "");
+}
+
+// The same TIC as other tools write it: lower-case keywords, LF-only line ends,
+// extra keywords, trailing blanks, an over-long line, a Ctrl-Z and junk after it.
+TEST_F(TicFileTest, ReadsTicsAsOtherSoftwareWritesThem) {
+  std::string tic = "created by tictool 2.0 " + std::string(400, '=') + "\n" +
+                    "file hello.zip   \n"
+                    "lfile hello.zip\n"
+                    "area testarea\n"
+                    "desc Hello test file\n"
+                    "ldesc A much longer description\n"
+                    "from 2:250/1 \n"
+                    "origin   2:250/1.0\n"
+                    "size 3000\n"
+                    "date 1797958599\n"
+                    "crc f16f4d5f\n"
+                    "path 2:250/1 1797958599 Tue Dec 22 16:56:39 2026 UTC\n"
+                    "seenby 2:250/1\n"
+                    "pw uplinkpw\n"
+                    "\x1A"
+                    "Area OTHER\n";
+  test::WriteFile(dir_ / "hello.tic", tic);
+  TicRecord rec;
+  ASSERT_TRUE(ReadTic(dir_ / "hello.tic", &rec));
+  EXPECT_EQ(rec.Area, "testarea");
+  EXPECT_EQ(rec.File, "hello.zip   ");
+  EXPECT_EQ(rec.Desc, "Hello test file");
+  EXPECT_EQ(rec.Crc, "f16f4d5f");
+  EXPECT_EQ(rec.Pw, "uplinkpw");
+  EXPECT_EQ(rec.Created, "by tictool 2.0 " + std::string(65, '='));
+  EXPECT_EQ(rec.From, Addr(2, 250, 1));
+  EXPECT_EQ(rec.Origin, Addr(2, 250, 1));
+}
+
+TEST_F(TicFileTest, BadInputReadsWithoutHarm) {
+  std::mt19937 gen(7);
+  std::string binary(200000, '\0');
+  for (char& c : binary) c = static_cast<char>(gen());
+  test::WriteFile(dir_ / "binary.tic", binary);
+  TicRecord rec;
+  EXPECT_TRUE(ReadTic(dir_ / "binary.tic", &rec));
+  EXPECT_LE(rec.File.size(), 12u);
+  EXPECT_LE(rec.Area.size(), 80u);
+
+  test::WriteFile(dir_ / "empty.tic", "");
+  EXPECT_TRUE(ReadTic(dir_ / "empty.tic", &rec));
+  EXPECT_EQ(rec.TicName, "empty.tic");
+  EXPECT_EQ(rec.Area, "");
+
+  // A path in the File line is kept as the value: the caller must refuse it.
+  test::WriteFile(dir_ / "path.tic", "File ../../x\r\nFrom 9999999999:x/-1.\r\n");
+  ASSERT_TRUE(ReadTic(dir_ / "path.tic", &rec));
+  EXPECT_EQ(rec.File, "../../x");
+  EXPECT_EQ(rec.From, Addr(0, 0, 0, 0));
+}
+
+TEST_F(TicFileTest, UnopenableTicIsReportedInTheLog) {
+  TicRecord rec;
+  rec.Area = "stale";
+  EXPECT_FALSE(ReadTic(dir_ / "missing.tic", &rec));
+  EXPECT_EQ(rec.Area, "");
+  EXPECT_EQ(rec.TicName, "missing.tic");
+  std::string log = test::ReadFileOrEmpty(dir_ / "ZELKOR.LOG");
+  EXPECT_NE(log.find("   ! IOerror Code : 2\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("   ! Problem File : " + (dir_ / "missing.tic")), std::string::npos);
+}
+
+TEST(TicLinesTest, PathCreatedAndSeenbyLines) {
+  LocalDateTime friday;
+  friday.year = 1996;
+  friday.month = 3;
+  friday.day = 1;
+  friday.weekday = 5;
+  EXPECT_EQ(PathLineText(Addr(2, 250, 100), friday),
+            "Path 2:250/100.0 825638400 Fri Mar 1 00:00:00 1996 GMT");
+  LocalDateTime thursday = friday;
+  thursday.day = 29;
+  thursday.month = 2;
+  thursday.weekday = 4;
+  thursday.hour = 7;
+  thursday.minute = 8;
+  thursday.second = 9;
+  EXPECT_EQ(PathLineText(Addr(1, 2, 3, 4), thursday),
+            "Path 1:2/3.4 825577689 Thr Feb 29 07:08:09 1996 GMT");
+  EXPECT_EQ(CreatedByLine(), "Created by Zelkor v1.0.g2");
+  EXPECT_EQ(SeenbyLine(Addr(2, 250, 3)), "Seenby 2:250/3.0");
+  EXPECT_EQ(SeenbyLine(Addr(65535, 65535, 65535, 65535)),
+            "Seenby 65535:65535/65535.65535");
+}
+
+std::string Rewrite(const std::string& tic, const TicDownlink& d) {
+  TicLineReader lines(tic);
+  std::string out;
+  RewriteTicLines(lines, d, "Path NEW", [&](std::string_view line) {
+    out.append(line);
+    out += "\r\n";
+    return true;
+  });
+  return out;
+}
+
+const TicDownlink kDownlink = {
+    Addr(2, 250, 100), "downpw", {"Seenby 2:250/3.0", "Seenby 2:250/7.0"}};
+
+TEST(RewriteTicTest, TheHtickSampleForOneDownlink) {
+  std::string out =
+      Rewrite(test::ReadFileOrEmpty(test::SamplesPath("htick-hatched.tic")), kDownlink);
+  EXPECT_EQ(
+      out,
+      "Created by Zelkor v1.0.g2\r\n"
+      "File HELLO.ZIP\r\n"
+      "Area TESTAREA\r\n"
+      "Areadesc Test file echo\r\n"
+      "Desc Hello test file\r\n"
+      "From 2:250/100.0\r\n"
+      "To 2:250/3\r\n"
+      "Origin 2:250/1\r\n"
+      "Size 3000\r\n"
+      "Crc F16F4D5F\r\n"
+      "Path NEW\r\n"
+      "Path 2:250/1 1797958599 Tue Dec 22 16:56:39 2026 UTC htick/lnx 1.9 2023-01-05\r\n"
+      "Seenby 2:250/3.0\r\n"
+      "Seenby 2:250/7.0\r\n"
+      "Seenby 2:250/1\r\n"
+      "Seenby 2:250/2\r\n"
+      "Seenby 2:250/3\r\n"
+      "Pw downpw\r\n");
+}
+
+TEST(RewriteTicTest, RulesOnOddLines) {
+  struct Case {
+    const char* what;
+    std::string tic, want;
+  } cases[] = {
+      {"only what the TIC holds", "Area A\nFile F\n", "Area A\r\nFile F\r\n"},
+      {"any line starting PW is the password", "PWxyz\npw old\n",
+       "Pw downpw\r\nPw downpw\r\n"},
+      {"From in any case, even glued", "from 1:1/1\nFROMAGE\n",
+       "From 2:250/100.0\r\nFrom 2:250/100.0\r\n"},
+      {"CREATED on seven characters", "createdx\n", "Created by Zelkor v1.0.g2\r\n"},
+      {"only the first Path gets the new line in front", "Path a\npath b\n",
+       "Path NEW\r\nPath a\r\npath b\r\n"},
+      {"the placeholder is dropped, case counts", "PATH HATCH_TMP\nPath HATCH_TMP\n",
+       "Path NEW\r\nPath HATCH_TMP\r\n"},
+      {"only the first Seenby gets the new lines", "seenby 1:1/1\nSeenby 1:1/2\n",
+       "Seenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nseenby 1:1/1\r\nSeenby 1:1/2\r\n"},
+      {"other lines are copied, long ones cut", "X" + std::string(300, 'y') + "\n",
+       "X" + std::string(254, 'y') + "\r\n"},
+      {"Ctrl-Z ends the copy",
+       "Area A\n\x1A"
+       "Area B\n",
+       "Area A\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Rewrite(c.tic, kDownlink), c.want);
+  }
+}
+
+class RewriteTicFileTest : public ::testing::Test {
+ protected:
+  test::TempDir dir_;
+};
+
+TEST_F(RewriteTicFileTest, HatchedTicBecomesARealOne) {
+  HatchTicFields f;
+  f.area = " testarea ";
+  f.file = "hello.zip";
+  f.crc = "F16F4D5F";
+  f.desc = "  Hello  ";
+  f.origin = Addr(2, 250, 100);
+  f.magic = "HELLO";
+  ASSERT_EQ(WriteTicFile(dir_ / "ZKHATCH.$$$", HatchedTicLines(f)), 0);
+  EXPECT_EQ(test::ReadFileOrEmpty(dir_ / "ZKHATCH.$$$"),
+            "Area TESTAREA\r\nFile HELLO.ZIP\r\nCrc F16F4D5F\r\nDesc Hello\r\n"
+            "Origin 2:250/100.0\r\nFROM HATCH_TMP\r\nMagic HELLO\r\nCREATED HATCH_TMP\r\n"
+            "PATH HATCH_TMP\r\nSeenby 2:250/100.0\r\nPW\r\n");
+
+  ASSERT_EQ(RewriteTic(dir_ / "ZKHATCH.$$$", dir_ / "ZK000001.TIC", kDownlink, 0),
+            TicRewriteResult::kOk);
+  std::string out = test::ReadFileOrEmpty(dir_ / "ZK000001.TIC");
+  std::regex want(
+      "Area TESTAREA\r\nFile HELLO.ZIP\r\nCrc F16F4D5F\r\nDesc Hello\r\n"
+      "Origin 2:250/100.0\r\nFrom 2:250/100.0\r\nMagic HELLO\r\n"
+      "Created by Zelkor v1.0.g2\r\n"
+      "Path 2:250/100.0 [0-9]+ (Sun|Mon|Tue|Wed|Thr|Fri|Sat) [A-Z][a-z][a-z] [1-9][0-9]? "
+      "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} GMT\r\n"
+      "Seenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nSeenby 2:250/100.0\r\nPw downpw\r\n");
+  EXPECT_TRUE(std::regex_match(out, want)) << out;
+}
+
+TEST_F(RewriteTicFileTest, Failures) {
+  EXPECT_EQ(RewriteTic(dir_ / "missing.tic", dir_ / "out.tic", kDownlink, 0),
+            TicRewriteResult::kInputNotOpened);
+  EXPECT_FALSE(test::FileExistsAt(dir_ / "out.tic"));
+  test::WriteFile(dir_ / "in.tic", "Area A\r\n");
+  EXPECT_EQ(RewriteTic(dir_ / "in.tic", dir_ / "nodir/out.tic", kDownlink, 0),
+            TicRewriteResult::kOutputNotCreated);
+  EXPECT_NE(WriteTicFile(dir_ / "nodir/x.tic", {"Area A"}), 0);
+}
+
+}  // namespace
+}  // namespace zk
