@@ -1,11 +1,14 @@
 # Message base, user conference file, file databases and quick index (library zk_wildcat).
 zk_library(zk_wildcat SOURCES
   file_record.cc
+  filedb.cc
   msg_header.cc
+  msgbase.cc
   quickindex.cc
   quickindex_reader.cc
+  userconf.cc
   wordcut.cc
-  DEPS zk_core)
+  DEPS zk_wildcat_files $<TARGET_NAME_IF_EXISTS:zk_db> zk_isam zk_core)
 
 zk_test(wildcat_index_test SOURCES
   file_record_test.cc
@@ -13,3 +16,5 @@ zk_test(wildcat_index_test SOURCES
   quickindex_test.cc
   wordcut_test.cc
   DEPS zk_wildcat)
+
+zk_test(wildcat_msgbase_test SOURCES msgbase_test.cc DEPS zk_wildcat)

@@ -1,0 +1,193 @@
+#include "wildcat/filedb.h"
+
+#include <vector>
+
+#include "core/bytes.h"
+#include "core/halt.h"
+#include "core/text.h"
+#include "isam/isam.h"
+#include "platform/paths.h"
+#include "wildcat/nodeinfo.h"
+#include "wildcat/wordcut.h"
+
+namespace zk {
+namespace {
+
+constexpr size_t kShortNameMax = 8;
+
+FileRecord Decoded(const uint8_t* rec) {
+  FileRecord r;
+  // The kit hands over whole records; their length is in the fixed part.
+  size_t length = kFileRecordFixedSize + DecodeFixed16(rec + filerec::kLongDescLength);
+  DecodeFileRecord(rec, std::min(length, kFileRecordMaxSize), &r);
+  return r;
+}
+
+std::string ShortNameOf(const std::string& path) {
+  std::string name = FileNamePart(path);
+  size_t dot = name.find('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name.substr(0, kShortNameMax);
+}
+
+// The old record's text, upper case, in which an unchanged word is found again.
+std::string SearchableText(const FileRecord& r) {
+  std::string all =
+      r.FileName + " " + r.UploaderName + " " + r.Description + " " + r.LongDescription;
+  for (const std::string& k : r.Keywords) all += " " + k;
+  return UpCaseText(all);
+}
+
+}  // namespace
+
+std::string BuildFileKey(int key_nr, const FileRecord& r) {
+  switch (key_nr) {
+    case 1:
+      return NumKey(r.FileAreaNumber) + UpCaseText(PadRight(r.FileName, 12));
+    case 2:
+      return UpCaseText(PadRight(r.FileName, 12)) + NumKey(r.FileAreaNumber);
+    case 3:
+      return NumKey(r.FileAreaNumber) + NumKey(r.UploadStamp.day) +
+             LongKey(static_cast<int32_t>(r.UploadStamp.seconds));
+    case 4:
+      return UpCaseText(PadRight(r.UploaderName, 25)) +
+             LongKey(static_cast<int32_t>(r.UploaderId));
+    default:
+      return std::string();
+  }
+}
+
+FileDatabase::~FileDatabase() {
+  if (IsOpen()) Done();
+}
+
+void FileDatabase::Done() {
+  quick_index_.reset();
+  Close();
+  const int32_t added = FilesAdded;
+  UpdateNodeInfo(
+      makewild_.NodeInfoDir, 0,
+      [added](NodeInfoRecord& totals) { AddFilesAdded(totals, added); },
+      [this](std::string_view message) { FatalError(message); });
+  FilesAdded = 0;
+}
+
+void FileDatabase::GetFileInfo(DatabaseFileInfo* info) {
+  info->record_length = kFileRecordSlotLength;
+  info->keys = {{15, false}, {15, false}, {11, true}, {30, true}};
+}
+
+std::string FileDatabase::BuildKey(int key_nr, const uint8_t* rec) {
+  if (key_nr < 1 || key_nr > kFileKeyCount) return std::string();
+  return BuildFileKey(key_nr, Decoded(rec));
+}
+
+void FileDatabase::ReadRecord(uint32_t ref, uint8_t* rec) {
+  ReadVariableRecord(ref, rec);
+}
+uint32_t FileDatabase::AddRecord(const uint8_t* rec) {
+  last_added_ = AddVariableRecord(rec);
+  return last_added_;
+}
+void FileDatabase::WriteRecord(uint32_t ref, const uint8_t* rec) {
+  WriteVariableRecord(ref, rec);
+}
+void FileDatabase::DeleteRecord(uint32_t ref) { DeleteVariableRecord(ref); }
+
+uint32_t FileDatabase::RecordLengthOf(const uint8_t* rec) {
+  return static_cast<uint32_t>(
+      std::min(kFileRecordFixedSize + DecodeFixed16(rec + filerec::kLongDescLength),
+               kFileRecordMaxSize));
+}
+
+void FileDatabase::FatalError(std::string_view message) {
+  FatalHalt(isam::IsamError(),
+            "FILE DATABASE " + short_name_ + " : " + std::string(message));
+}
+
+void FileDatabase::IndexText(std::string_view text, uint32_t ref) {
+  if (!quick_index_) return;
+  CutWords(text, [&](std::string_view word) { quick_index_->IndexWord(word, ref); });
+}
+
+void FileDatabase::IndexNewRecord(const FileRecord& r, uint32_t ref) {
+  IndexText(r.FileName, ref);
+  std::string ext = ExtensionOf(r.FileName);
+  if (!ext.empty()) IndexText(ext, ref);
+  if (!r.UploaderName.empty()) IndexText(r.UploaderName, ref);
+  if (!r.Description.empty()) IndexText(r.Description, ref);
+  if ((makewild_.QuickIndexFlags & kQuickIndexLongDescriptions) &&
+      !r.LongDescription.empty())
+    IndexText(r.LongDescription, ref);
+  for (const std::string& k : r.Keywords)
+    if (!k.empty()) IndexText(k, ref);
+}
+
+bool FileDatabase::AddNew(uint8_t* rec) {
+  Lock();
+  last_added_ = 0;
+  const bool added = Add(rec);
+  if (added) {
+    IndexNewRecord(Decoded(rec), last_added_);
+    FilesAdded += 1;
+  }
+  Unlock();
+  return added;
+}
+
+bool FileDatabase::AddFile(const FileRecord& rec) {
+  std::vector<uint8_t> bytes = EncodeFileRecord(rec);
+  bytes.resize(RecordLength(), 0);  // the buffer the layer reads keys from
+  return AddNew(bytes.data());
+}
+
+bool FileDatabase::ReadFile(uint32_t ref, FileRecord* rec) {
+  std::vector<uint8_t> bytes(RecordLength(), 0);
+  ReadRecord(ref, bytes.data());
+  return DecodeFileRecord(bytes.data(), RecordLengthOf(bytes.data()), rec);
+}
+
+void FileDatabase::Update(uint32_t ref, const uint8_t* old_rec, const uint8_t* new_rec) {
+  Lock();
+  const FileRecord o = Decoded(old_rec), n = Decoded(new_rec);
+  const std::string old_text = SearchableText(o);
+  auto index_changed = [&](const std::string& before, const std::string& after) {
+    if (after.empty() || after == before || !quick_index_) return;
+    CutWords(after, [&](std::string_view word) {
+      if (old_text.find(word) == std::string::npos) quick_index_->IndexWord(word, ref);
+    });
+  };
+  index_changed(o.FileName, n.FileName);
+  index_changed(o.UploaderName, n.UploaderName);
+  index_changed(o.Description, n.Description);
+  if (makewild_.QuickIndexFlags & kQuickIndexLongDescriptions)
+    index_changed(o.LongDescription, n.LongDescription);
+  for (size_t k = 0; k < n.Keywords.size(); ++k)
+    index_changed(o.Keywords[k], n.Keywords[k]);
+  KeyedDatabase::Update(ref, old_rec, new_rec);
+  Unlock();
+}
+
+std::unique_ptr<FileDatabase> OpenFileDatabase(const std::string& path,
+                                               const MakewildRecord& makewild) {
+  auto db = std::make_unique<FileDatabase>(makewild);
+  db->short_name_ = ShortNameOf(path);
+  if (!db->Open(path, makewild.SaveMode == 2, makewild.NetType != 0, 1,
+                static_cast<uint32_t>(kFileRecordMaxSize)))
+    return nullptr;
+  db->quick_index_ = QuickIndex::Open(path + ".QX");
+  if (!db->quick_index_) {
+    db->Close();
+    return nullptr;
+  }
+  db->FilesAdded = 0;
+  return db;
+}
+
+void CloseFileDatabase(std::unique_ptr<FileDatabase>& db) {
+  if (!db) return;
+  db->Done();
+  db.reset();
+}
+
+}  // namespace zk

@@ -1,0 +1,79 @@
+// FileDatabase: the Wildcat! file database of one file area, with its quick index.
+//
+// Every file the processor tosses is entered here so that BBS users see it and can
+// find it by word. A file database is a keyed database of variable-length records
+// (FileRecord, 310 bytes + the long description) over the ISAM kit, NAME.DAT and
+// NAME.IX, and the quick index NAME.QX (wildcat/quickindex.h). Four keys:
+//   1  NumKey(FileAreaNumber) + FileName padded to 12, upper case   (unique, primary)
+//   2  FileName padded to 12, upper case + NumKey(FileAreaNumber)   (unique)
+//   3  NumKey(FileAreaNumber) + NumKey(upload day) + LongKey(seconds)
+//   4  UploaderName padded to 25, upper case + LongKey(UploaderId)
+//
+// Rules: BBS nodes use the files while we run. AddFile holds the database lock for
+// the whole add, and the quick index is locked per word. FilesAdded counts the files
+// added since the open and is posted once, on close, to NODEINFO.DAT's TotalFiles.
+// Kit failures end the program with "FILE DATABASE " + short name + " : " + text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/keyeddb.h"
+#include "wildcat/file_record.h"
+#include "wildcat/makewild.h"
+#include "wildcat/quickindex.h"
+
+namespace zk {
+
+inline constexpr int kFileKeyCount = 4;
+std::string BuildFileKey(int key_nr, const FileRecord& rec);
+
+class FileDatabase : public KeyedDatabase {
+ public:
+  // `makewild` gives NodeInfoDir and QuickIndexFlags; it must outlive the object.
+  explicit FileDatabase(const MakewildRecord& makewild) : makewild_(makewild) {}
+  ~FileDatabase() override;
+
+  void Done() override;  // CloseFileDatabase
+  void GetFileInfo(DatabaseFileInfo* info) override;
+  std::string BuildKey(int key_nr, const uint8_t* rec) override;
+  void ReadRecord(uint32_t ref, uint8_t* rec) override;
+  uint32_t AddRecord(const uint8_t* rec) override;
+  void WriteRecord(uint32_t ref, const uint8_t* rec) override;
+  void DeleteRecord(uint32_t ref) override;
+  bool AddNew(uint8_t* rec) override;  // AddFile
+  void Update(uint32_t ref, const uint8_t* old_rec, const uint8_t* new_rec) override;
+  [[noreturn]] void FatalError(std::string_view message) override;
+  uint32_t RecordLengthOf(const uint8_t* rec) override;
+
+  // Adds the record and indexes its words; false when its key 1 exists already.
+  bool AddFile(const FileRecord& rec);
+  // Reads the record at `ref`; false when it cannot be decoded.
+  bool ReadFile(uint32_t ref, FileRecord* rec);
+
+  QuickIndex* quick_index() { return quick_index_.get(); }
+  const std::string& short_name() const { return short_name_; }
+  int32_t FilesAdded = 0;
+
+ private:
+  friend std::unique_ptr<FileDatabase> OpenFileDatabase(const std::string&,
+                                                        const MakewildRecord&);
+  void IndexText(std::string_view text, uint32_t ref);
+  void IndexNewRecord(const FileRecord& rec, uint32_t ref);
+
+  const MakewildRecord& makewild_;
+  std::unique_ptr<QuickIndex> quick_index_;
+  std::string short_name_;
+  uint32_t last_added_ = 0;
+};
+
+// Opens (creating when missing) the database `path` (FileDbDir + FileDbName, no
+// extension) and its quick index; null when either cannot be opened.
+std::unique_ptr<FileDatabase> OpenFileDatabase(const std::string& path,
+                                               const MakewildRecord& makewild);
+// Closes the quick index and the database, posts FilesAdded, destroys the object.
+void CloseFileDatabase(std::unique_ptr<FileDatabase>& db);
+
+}  // namespace zk
