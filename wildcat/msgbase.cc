@@ -36,6 +36,7 @@ NodeInfoErrorReporter NodeInfoReporter(const Conference& c) {
 }
 
 void SetConfInUseMark(Conference& c, int32_t conference) {
+  if (!c.setup.mark_in_use) return;
   UpdateNodeInfo(
       c.setup.makewild.NodeInfoDir, OwnNodeInfoRecord(c.setup.makewild.NodeInfoSlot),
       [conference](NodeInfoRecord& own) { SetConfInUse(own, conference); },
@@ -199,7 +200,8 @@ Conference::~Conference() {
 }
 
 void LockConference(Conference& c) {
-  if (c.LockDepth++ > 0) return;
+  // A read-only inspection cannot hold a write lock; it reads as the BBS scans do.
+  if (c.LockDepth++ > 0 || c.read_only) return;
   int refusals = 0;
   while (!c.index.LockRange(0, 1)) {
     Wait(RandomBetween(0, 199));
@@ -212,13 +214,14 @@ void LockConference(Conference& c) {
 
 void UnlockConference(Conference& c) {
   if (c.LockDepth <= 0) return;
-  if (--c.LockDepth > 0) return;
+  if (--c.LockDepth > 0 || c.read_only) return;
   if (!c.index.UnlockRange(0, 1))
     FatalHalt(c.status.code, "Error unlocking message database");
 }
 
 bool OpenConference(uint16_t number, Conference& c) {
   if (c.IsOpen) CloseConference(c);
+  c.read_only = false;
   c.status.Clear();
   c.LockDepth = 0;
   c.ConfNumber = number;
@@ -269,9 +272,40 @@ bool OpenConference(uint16_t number, Conference& c) {
   return true;
 }
 
+bool OpenConferenceForReading(uint16_t number, Conference& c) {
+  if (c.IsOpen) CloseConference(c);
+  c.status.Clear();
+  c.LockDepth = 0;
+  c.ConfNumber = number;
+  c.read_only = true;
+  const std::string n = std::to_string(number);
+  const std::string dir = MsgDirectory(c);
+  c.base_name = dir + "MSG" + n;
+  uint8_t buf[kMsgIndexEntrySize];
+  size_t got = 0;
+  if (c.index.Open(ResolveName(dir, "MSG" + n + ".IX"), ShareMode::kReadOnly) != kDosOk ||
+      c.data.Open(ResolveName(dir, "MSG" + n + ".DAT"), ShareMode::kReadOnly) != kDosOk ||
+      c.index.ReadAt(0, buf, sizeof buf, &got) != kDosOk || got != sizeof buf ||
+      DecodeMsgIndexHeader(buf).Magic != kMsgIndexMagic) {
+    c.index.Close();
+    c.data.Close();
+    c.status.Fail(kMsgCorruptIndex);
+    return false;
+  }
+  c.IsOpen = true;
+  c.ActiveDelta = 0;
+  return true;
+}
+
 void CloseConference(Conference& c) {
   if (!c.IsOpen) return;
   c.IsOpen = false;
+  if (c.read_only) {
+    c.index.Close();
+    c.data.Close();
+    c.read_only = false;
+    return;
+  }
   if (c.LockDepth > 0) {
     c.LockDepth = 1;
     UnlockConference(c);

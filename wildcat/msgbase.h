@@ -77,6 +77,9 @@ struct MessageBaseSetup {
   // Updates the user's entry when a user's message is unlinked; the programs
   // install UserConfEntrySetter (wildcat/userconf.h). Empty: no update.
   ConferenceEntrySetter set_conference_entry;
+  // Whether our NODEINFO.DAT record shows the open conference; off only for
+  // zkadmin, which stands in for the BBS's own tosser.
+  bool mark_in_use = true;
 };
 
 struct Conference {
@@ -94,10 +97,15 @@ struct Conference {
   int32_t ActiveDelta = 0;
   MsgStatus status;
   std::string base_name;  // MsgPath + "MSG" + n
+  bool read_only = false;
 };
 
 bool OpenConference(uint16_t number, Conference& conf);
 void CloseConference(Conference& conf);
+// For inspection (zkadmin dump): opens the existing files read-only, with no
+// in-use mark, no repair and nothing created; false when a file is missing or the
+// index header is not 6. CloseConference then only closes the files.
+bool OpenConferenceForReading(uint16_t number, Conference& conf);
 
 struct ConferenceSummary {
   uint16_t first = 0;    // MsgNumber of position 1, 0 when unreadable (empty)
