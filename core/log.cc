@@ -85,6 +85,11 @@ std::string LogTimeStamp(const LocalDateTime& t) {
 
 bool OpenLog(const std::string& path, std::string_view version,
              const std::vector<std::string>& parameters) {
+  // A path with a NUL byte (a damaged configuration) would open a shorter name.
+  if (path.empty() || path.find('\0') != std::string::npos) {
+    log_path.clear();
+    return false;
+  }
   log_path = ResolvePath(path);
   std::string header = Line(std::string(kRunBlockDashes, '-'));
   header += Line("Start Time: " + NowText());

@@ -156,6 +156,9 @@ TEST(ActivityLogTest, OpenFailsWhereNoFileCanBeMade) {
   EXPECT_FALSE(test::FileExistsAt(dir / "missing"));
   ASSERT_EQ(mkdir((dir / "ISDIR").c_str(), 0755), 0);
   EXPECT_FALSE(OpenLog(dir / "ISDIR", "v", {}));
+  EXPECT_FALSE(OpenLog("", "v", {}));
+  EXPECT_FALSE(OpenLog(dir / std::string("ZEL\0KOR.LOG", 11), "v", {}));
+  EXPECT_EQ(test::ListDir(dir.path()), std::vector<std::string>{"ISDIR"});
   // Entries after a failed open go nowhere and do not stop the program.
   LogLine("* nothing");
   CloseLog();

@@ -1,0 +1,209 @@
+// zelkor's runs on a `zkadmin init` installation: the activity log block, the
+// order of work, the inbound scan, the notify pass and the exit procedure on
+// every way out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/e2e/zelkor_e2e_support.h"
+
+namespace zk::test {
+namespace {
+
+std::string Header(const std::string& parameters) {
+  return std::string(75, '-') + "\r\nStart Time: " + kPinnedStamp +
+         "\r\nVersion   : 1.0.g2\r\nParameters:" + parameters + "\r\n\r\n";
+}
+
+std::string Entries(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += "   " + t + "\r\n";
+  return out;
+}
+
+const std::vector<std::string> kShutdown = {"$ Closing Node Database",
+                                            "$ Closing Area Database",
+                                            "$ Unregistering",
+                                            "$ DeInitalizing Windows",
+                                            "$ Unlocking and closing ZKCONFIG.DAT",
+                                            "$ Closing LogFile"};
+
+std::string Ending(int level) {
+  std::vector<std::string> lines = {"* Zelkor Exited with ErrorLevel #" +
+                                    std::to_string(level)};
+  lines.insert(lines.end(), kShutdown.begin(), kShutdown.end());
+  return Entries(lines) + "\r\nEnd Time: " + kPinnedStamp + "\r\n";
+}
+
+const char kNoDatabases[] = "! Area and node databases are not available in this build";
+
+TEST(ZelkorRunTest, SwitchAloneStartsUpRegistersAndEndsNormally) {
+  Installation inst;
+  const std::string before = inst.ConfigBytes();
+  const std::string nodeinfo = ReadFileOrEmpty(inst / "wildcat/NODEINFO.DAT");
+  RunResult r = inst.Zelkor({"-NoCrc"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, Banner() + "\n");
+  EXPECT_EQ(PinTimes(inst.Log()),
+            Header(" -NoCrc") + Entries({kNoDatabases}) + Ending(0));
+  EXPECT_EQ(inst.ConfigBytes(), before);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/NODEINFO.DAT"), nodeinfo);
+  EXPECT_FALSE(FileExistsAt(inst / "ERROR.LOG"));
+}
+
+TEST(ZelkorRunTest, FileRunScansInboundThenSecureInDirectoryOrder) {
+  Installation inst;
+  WriteFile(inst / "secure/b.tic", "");
+  WriteFile(inst / "secure/A.TIC", "");
+  WriteFile(inst / "secure/NOTATIC.ZIP", "");
+  RunResult r = inst.Zelkor({"file", "-NOCRC"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, Banner() + "\n\nNow Proccessing Tic files!\n");
+  const std::string no_tic = "! TIC processing is not available in this build";
+  EXPECT_EQ(
+      PinTimes(inst.Log()),
+      Header(" file -NOCRC") +
+          Entries({kNoDatabases,
+                   "! Clean-up of old outbound TIC files is not available in this build",
+                   "! Clean-up of sent queue files is not available in this build",
+                   "* No Tic files to Process!", " * Current Tic File: A.TIC", no_tic,
+                   " * Current Tic File: b.tic", no_tic}) +
+          Ending(0));
+  // Nothing was processed, so nothing moved.
+  EXPECT_EQ(ListDir(inst / "secure"),
+            (std::vector<std::string>{"A.TIC", "NOTATIC.ZIP", "b.tic"}));
+}
+
+TEST(ZelkorRunTest, ScanEndsAfterEmptyDirectoriesAndReportsMissingOnes) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* remove_dir;  // made missing before the run, or nullptr
+    std::vector<std::string> scan_lines;
+  } cases[] = {
+      {{"FILE"}, nullptr, {"* No Tic files to Process!", "* No Tic files to Process!"}},
+      {{"FILE", "-TossBad"}, nullptr, {"* No Tic files to Process!"}},
+      {{"FILE"},
+       "inbound",
+       {"! IOerror Code : 3", "! Description  : Path not found",
+        "! Problem File : @inbound/*.TIC"}},
+  };
+  for (const Case& c : cases) {
+    Installation inst;
+    if (c.remove_dir) ASSERT_EQ(rmdir((inst / c.remove_dir).c_str()), 0);
+    WriteFile(inst / "badtic/X.TIC", "");  // only -TossBad looks here...
+    if (c.args.size() == 2) unlink((inst / "badtic/X.TIC").c_str());  // ...and finds none
+    RunResult r = inst.Zelkor(c.args);
+    EXPECT_EQ(r.exit_code, 0);
+    std::string log = inst.Log();
+    std::string want;
+    for (std::string line : c.scan_lines) {
+      if (size_t at = line.find('@'); at != std::string::npos)
+        line.replace(at, 1, inst.home());
+      want += "   " + line + "\r\n";
+    }
+    want += "   * Zelkor Exited with ErrorLevel #0\r\n";
+    EXPECT_NE(log.find("not available in this build\r\n" + want), std::string::npos)
+        << log;
+  }
+}
+
+TEST(ZelkorRunTest, NotifyPassReadsTheAddressesAsTyped) {
+  Installation inst;
+  RunResult r =
+      inst.Zelkor({"NOTIFY", "2:250/100", "2:250/100.0", "1:2/3.4", "-NOCRC", "1:2"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, Banner() + "\n\nSending NOTIFY to some downlinks\n");
+  std::string log = inst.Log();
+  EXPECT_NE(log.find(Entries({kNoDatabases, "* Sending some downlinks NOTIFY",
+                              "! Notify of 2:250/100.0 is not available in this build",
+                              "! Notify of 2:250/100.0 is not available in this build",
+                              "! Notify of 1:2/3.4 is not available in this build",
+                              "* Zelkor Exited with ErrorLevel #0"})),
+            std::string::npos)
+      << log;
+
+  Installation all;
+  r = all.Zelkor({"notify"});
+  EXPECT_EQ(r.out, Banner() + "\n\nSending NOTIFY to all downlinks\n");
+  EXPECT_NE(all.Log().find(Entries({"* Sending all downlinks NOTIFY",
+                                    "! Notify is not available in this build"})),
+            std::string::npos);
+}
+
+TEST(ZelkorRunTest, AreaManagerRunsBeforeTheInboundScan) {
+  Installation inst;
+  RunResult r = inst.Zelkor({"FILE", "AREAMGR"});
+  EXPECT_EQ(r.exit_code, 0);
+  std::string log = inst.Log();
+  size_t mgr = log.find("! Area manager is not available in this build");
+  size_t scan = log.find("* No Tic files to Process!");
+  ASSERT_NE(mgr, std::string::npos);
+  ASSERT_NE(scan, std::string::npos);
+  EXPECT_LT(mgr, scan);
+}
+
+TEST(ZelkorRunTest, ExistingLogIsExtendedRunAfterRun) {
+  Installation inst;
+  ASSERT_EQ(inst.Zelkor({"-NOCRC"}).exit_code, 0);
+  ASSERT_EQ(inst.Zelkor({"-NOCRC"}).exit_code, 0);
+  std::string block = Header(" -NOCRC") + Entries({kNoDatabases}) + Ending(0);
+  EXPECT_EQ(PinTimes(inst.Log()), block + block);
+}
+
+TEST(ZelkorRunTest, LockedLogNeverStopsARun) {
+  Installation inst;
+  WriteFile(inst / "ZELKOR.LOG", "earlier\r\n");
+  const std::string before = inst.ConfigBytes();
+  int fd = open((inst / "ZELKOR.LOG").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);  // another program holds it
+  RunResult r = inst.Zelkor({"FILE"});
+  close(fd);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, Banner() + "\n\nNow Proccessing Tic files!\n");
+  EXPECT_EQ(inst.Log(), "earlier\r\n");
+  EXPECT_EQ(inst.ConfigBytes(), before);
+}
+
+TEST(ZelkorRunTest, ReadOnlyLogNeverStopsARun) {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root writes read-only files; see LockedLogNeverStopsARun";
+  Installation inst;
+  WriteFile(inst / "ZELKOR.LOG", "earlier\r\n");
+  ASSERT_EQ(chmod((inst / "ZELKOR.LOG").c_str(), 0444), 0);
+  RunResult r = inst.Zelkor({"FILE"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(inst.Log(), "earlier\r\n");
+}
+
+TEST(ZelkorRunTest, RunTimeErrorsAreReportedAndReleaseTheFlag) {
+  struct Case {
+    const char* kind;
+    int code;
+  } cases[] = {{"signal", 128 + 11}, {"exception", 255}};
+  for (const Case& c : cases) {
+    Installation inst;
+    const std::string before = inst.ConfigBytes();
+    RunResult r = inst.Zelkor({"FILE"}, {std::string("ZK_TEST_CRASH=") + c.kind});
+    EXPECT_EQ(r.exit_code, c.code) << c.kind;
+    std::string log = PinTimes(inst.Log());
+    size_t report = log.find("   % Run Time Error Occured!\r\n   % Memory Address : ");
+    ASSERT_NE(report, std::string::npos) << c.kind << log;
+    size_t after_address = log.find("\r\n", report + 33) + 2;
+    std::vector<std::string> rest = {"% Error Code     : " + std::to_string(c.code)};
+    std::string want = Entries(rest) + "   % Error Desc     : Unknown Error\r\n" +
+                       Entries({"% " + inst.home() + "zelkor terminated abnormaly"}) +
+                       Entries(kShutdown) + "\r\nEnd Time: " + kPinnedStamp + "\r\n";
+    EXPECT_EQ(log.substr(after_address), want) << c.kind;
+    // The address line is "high:low" in decimal.
+    std::string address = log.substr(report + 51, after_address - 2 - report - 51);
+    EXPECT_NE(address.find(':'), std::string::npos) << address;
+    EXPECT_EQ(address.find_first_not_of("0123456789:"), std::string::npos) << address;
+    EXPECT_EQ(inst.ConfigBytes(), before) << c.kind;
+  }
+}
+
+}  // namespace
+}  // namespace zk::test

@@ -1,0 +1,312 @@
+// zelkor's command line and start-up, run as a sysop runs it: the real program
+// through the link in a `zkadmin init` installation.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <thread>
+
+#include "tests/e2e/zelkor_e2e_support.h"
+
+namespace zk::test {
+namespace {
+
+const char kHelp[] =
+    "\n"
+    "\n\a  Invalid Commandline Parameter."
+    "\n"
+    "\nValid Commands :"
+    "\n"
+    "\n  FILE             - Process inbound TIC files"
+    "\n  AreaMgr          - Process Area Manager requests"
+    "\n  NOTIFY           - Send status to all downlinks"
+    "\n"
+    "\n"
+    "\nValid Switches : "
+    "\n"
+    "\n  -TossBad         - Process TIC files in Bad Directory"
+    "\n  -UpdateAnnounce  - Add processed TIC file to Announce Database"
+    "\n  -NoCrc           - Disables CRC validation of incoming files"
+    "\n"
+    "\n"
+    "\n";
+
+const char kInUseLines[] =
+    "\n"
+    "\nAnother copy of Zelkor or ZkConfig is currently running!"
+    "\n"
+    "\nIf this is not the case run ZKUTIL /C to Clear the InUse Flag!"
+    "\n"
+    "\nExiting with Errorlevel 0"
+    "\n";
+
+// What a run must leave behind in ZKCONFIG.DAT: the flag free, the rest as before.
+void ExpectReleased(const Installation& inst, const std::string& before) {
+  std::string after = inst.ConfigBytes();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[0], 0);
+  EXPECT_EQ(after.substr(1), before.substr(1));
+}
+
+TEST(ZelkorCommandLineTest, InvalidLinesShowTheHelpAndTouchNothing) {
+  Installation inst;
+  const std::vector<std::string> home_before = ListDir(inst.home());
+  const std::string config_before = inst.ConfigBytes();
+  const std::vector<std::vector<std::string>> lines = {{},
+                                                       {"FILE", "NOTIFY"},
+                                                       {"notify", "file"},
+                                                       {"2:250/100", "NOTIFY"},
+                                                       {"FILE", "2:250/100"},
+                                                       {"BOGUS"}};
+  for (const auto& args : lines) {
+    RunResult r = inst.Zelkor(args);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, Banner() + kHelp);
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(ListDir(inst.home()), home_before);  // no log, no ERROR.LOG
+  EXPECT_EQ(inst.ConfigBytes(), config_before);
+}
+
+TEST(ZelkorStartUpTest, MissingConfigurationEndsWithLevelOne) {
+  Installation inst;
+  ASSERT_EQ(unlink((inst / "ZKCONFIG.DAT").c_str()), 0);
+  RunResult r = inst.Zelkor({"FILE"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out,
+            Banner() + "\n\n" + inst.home() + "ZKCONFIG.DAT was ** NOT ** found!\a\n");
+  EXPECT_FALSE(FileExistsAt(inst / "ZELKOR.LOG"));
+  EXPECT_FALSE(FileExistsAt(inst / "ERROR.LOG"));
+}
+
+TEST(ZelkorStartUpTest, ConfigurationInUseIsLeftAlone) {
+  Installation inst;
+  std::string held = inst.ConfigBytes();
+  held[0] = 2;  // the editor holds it
+  WriteFile(inst / "ZKCONFIG.DAT", held);
+  RunResult r = inst.Zelkor({"FILE"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, Banner() + kInUseLines);
+  EXPECT_EQ(inst.ConfigBytes(), held);
+  EXPECT_FALSE(FileExistsAt(inst / "ZELKOR.LOG"));
+}
+
+TEST(ZelkorStartUpTest, WrongVersionIsLoggedAndReleased) {
+  Installation inst;
+  ConfigRecord rec = inst.Config();
+  rec.Version = std::string("0.39") + '\xE2';
+  inst.WriteConfig(rec);
+  const std::string before = inst.ConfigBytes();
+  RunResult r = inst.Zelkor({"FILE"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out,
+            Banner() +
+                "\n\a"
+                "\nThe ZKCONFIG.DAT file in this directory is of the wrong version!"
+                "\nThis could be because you have not run the UPDATE utility yet."
+                "\nIf this is not the case please contact Aurek Dossel for more "
+                "information.\n");
+  EXPECT_EQ(PinTimes(ReadFileOrEmpty(inst / "ERROR.LOG")),
+            std::string("--- Error Time: ") + kPinnedStamp +
+                "\r\n       Program: " + inst.home() +
+                "zelkor\r\n    Error Desc: Wrong ZKCONFIG.DAT version!\r\n");
+  ExpectReleased(inst, before);
+  EXPECT_FALSE(FileExistsAt(inst / "ZELKOR.LOG"));
+}
+
+TEST(ZelkorStartUpTest, DamagedConfigurationSizesGetTheirMessagesAndStayIntact) {
+  constexpr size_t kCutInLogFile = 1;  // stands for a size inside the LogFile text
+  struct Case {
+    size_t size;
+    int level;
+    const char* message;  // in stdout
+  } cases[] = {
+      {0, 1, "of the wrong version!"},
+      {5, 1, "of the wrong version!"},
+      {kCutInLogFile, 1, "Fatal Error - Unable to open Log File: "},
+      {kConfigRecordSize + 42, 0, "Exited"},  // the tail is never read
+  };
+  for (Case c : cases) {
+    Installation inst;
+    const std::vector<std::string> listing = ListDir(inst.home());
+    std::string content = inst.ConfigBytes();
+    if (c.size == kCutInLogFile) c.size = 846 + 1 + inst.Config().LogFile.size() - 4;
+    content.resize(c.size, '\x7F');
+    WriteFile(inst / "ZKCONFIG.DAT", content);
+    RunResult r = inst.Zelkor({"-NOCRC"});
+    EXPECT_EQ(r.exit_code, c.level) << c.size;
+    std::string where = c.level == 0 ? inst.Log() : r.out;
+    EXPECT_NE(where.find(c.message), std::string::npos) << c.size << r.out;
+    std::string after = inst.ConfigBytes();
+    ASSERT_EQ(after.size(), c.size);
+    if (c.size > 0) {
+      EXPECT_EQ(after[0], 0) << c.size;
+      EXPECT_EQ(after.substr(1), content.substr(1)) << c.size;
+    }
+    // Nothing appears beside the two logs (a cut path opens no other name).
+    for (const std::string& name : ListDir(inst.home())) {
+      bool known = std::find(listing.begin(), listing.end(), name) != listing.end();
+      EXPECT_TRUE(known || name == "ERROR.LOG" || name == "ZELKOR.LOG") << name;
+    }
+  }
+}
+
+TEST(ZelkorStartUpTest, LogInMissingDirectoryEndsWithLevelOneAndFreesTheFlag) {
+  Installation inst;
+  ConfigRecord rec = inst.Config();
+  rec.LogFile = inst.home() + "nolog/ZELKOR.LOG";
+  inst.WriteConfig(rec);
+  const std::string before = inst.ConfigBytes();
+  RunResult r = inst.Zelkor({"FILE"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, Banner() + "\nFatal Error - Unable to open Log File: " + rec.LogFile +
+                       " Code - 1\n");
+  EXPECT_NE(ReadFileOrEmpty(inst / "ERROR.LOG")
+                .find("    Error Desc: Unable to open LOG file!\r\n"),
+            std::string::npos);
+  ExpectReleased(inst, before);
+  EXPECT_FALSE(FileExistsAt(inst / "nolog"));
+  // The next start finds the configuration free.
+  rec.LogFile = inst.home() + "ZELKOR.LOG";
+  inst.WriteConfig(rec);
+  EXPECT_EQ(inst.Zelkor({"-NOCRC"}).exit_code, 0);
+}
+
+TEST(ZelkorStartUpTest, WildcatRegistrationFailures) {
+  {
+    // MAKEWILD.DAT cannot be opened: a fatal end (level 0), flag released.
+    Installation inst;
+    const std::string before = inst.ConfigBytes();
+    ASSERT_EQ(unlink((inst / "wildcat/MAKEWILD.DAT").c_str()), 0);
+    RunResult r = inst.Zelkor({"FILE"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find("Fatal Error - Unable to open file: " + inst.home() +
+                         "wildcat/MAKEWILD.DAT Code - 1"),
+              std::string::npos)
+        << r.out;
+    ExpectReleased(inst, before);
+  }
+  {
+    // A MAKEWILD.DAT that does not read whole: "Could not register files!", level 1.
+    Installation inst;
+    const std::string before = inst.ConfigBytes();
+    WriteFile(inst / "wildcat/MAKEWILD.DAT",
+              ReadFileOrEmpty(inst / "wildcat/MAKEWILD.DAT").substr(0, 1000));
+    RunResult r = inst.Zelkor({"FILE"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(
+        ReadFileOrEmpty(inst / "ERROR.LOG").find("Error Desc: Could not register files!"),
+        std::string::npos);
+    ExpectReleased(inst, before);
+  }
+  {
+    // NODEINFO.DAT missing: the shared open ends the run, flag released.
+    Installation inst;
+    const std::string before = inst.ConfigBytes();
+    ASSERT_EQ(unlink((inst / "wildcat/NODEINFO.DAT").c_str()), 0);
+    RunResult r = inst.Zelkor({"FILE"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find("Fatal Error - Error opening file " + inst.home() +
+                         "wildcat/NODEINFO.DAT Code - 2"),
+              std::string::npos)
+        << r.out;
+    ExpectReleased(inst, before);
+  }
+}
+
+TEST(ZelkorStartUpTest, UnwritableErrorLogIsDroppedQuietly) {
+  // ERROR.LOG that cannot be opened or created (a directory in its place; root
+  // ignores file permissions): the run still ends as designed.
+  Installation inst;
+  ASSERT_EQ(mkdir((inst / "ERROR.LOG").c_str(), 0755), 0);
+  ConfigRecord rec = inst.Config();
+  rec.Version = "0.38";
+  inst.WriteConfig(rec);
+  const std::string before = inst.ConfigBytes();
+  RunResult r = inst.Zelkor({"FILE"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("of the wrong version!"), std::string::npos);
+  ExpectReleased(inst, before);
+}
+
+// Runs zelkor with its home directory mounted read-only (a private mount
+// namespace); nullopt when this machine does not allow that.
+std::optional<RunResult> RunWithReadOnlyHome(const Installation& inst,
+                                             const std::vector<std::string>& args) {
+  if (geteuid() != 0) {
+    chmod(inst.home().c_str(), 0555);
+    RunResult r = inst.Zelkor(args);
+    chmod(inst.home().c_str(), 0755);
+    return r;
+  }
+  std::string home = inst.home();
+  std::string script = "mount --bind '" + home + "' '" + home +
+                       "' && mount -o remount,bind,ro '" + home + "' '" + home +
+                       "' || exit 99; exec \"$@\"";
+  std::vector<std::string> argv = {
+      "/usr/bin/unshare", "-m", "/bin/sh", "-c", script, "sh", inst / "zelkor"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunOptions options;
+  options.cwd = home;
+  options.env = {std::string("ZK_TEST_NOW=") + kPinnedNow};
+  if (access(argv[0].c_str(), X_OK) != 0) return std::nullopt;
+  RunResult r = RunProgram(argv, options);
+  if (r.exit_code == 99) return std::nullopt;
+  return r;
+}
+
+TEST(ZelkorStartUpTest, ReadOnlyHomeIsReportedAsUnavailableAndNothingChanges) {
+  Installation inst;
+  const std::string before = inst.ConfigBytes();
+  const std::vector<std::string> listing = ListDir(inst.home());
+  std::optional<RunResult> r = RunWithReadOnlyHome(inst, {"FILE"});
+  if (!r) GTEST_SKIP() << "no read-only bind mount here";
+  // The configuration cannot be opened for the flag: the in-use answer, level 0.
+  EXPECT_EQ(r->exit_code, 0);
+  EXPECT_EQ(r->out, Banner() + kInUseLines);
+  EXPECT_EQ(inst.ConfigBytes(), before);
+  EXPECT_EQ(ListDir(inst.home()), listing);
+}
+
+TEST(ZelkorConcurrencyTest, TwoRunsAtOnceNeverHoldTheConfigurationTogether) {
+  for (int round = 0; round < 4; ++round) {
+    Installation inst;
+    // Enough TIC files to keep a run busy for a while.
+    for (int i = 0; i < 400; ++i)
+      WriteFile(inst / ("inbound/F" + std::to_string(i) + ".TIC"), "");
+    const std::string before = inst.ConfigBytes();
+    RunResult a, b;
+    std::thread ta([&] { a = inst.Zelkor({"FILE"}); });
+    std::thread tb([&] { b = inst.Zelkor({"FILE"}); });
+    ta.join();
+    tb.join();
+    EXPECT_EQ(a.exit_code, 0);
+    EXPECT_EQ(b.exit_code, 0);
+    int refused = (a.out.find("Another copy") != std::string::npos) +
+                  (b.out.find("Another copy") != std::string::npos);
+    EXPECT_LE(refused, 1) << round;
+    // The runs that claimed it wrote whole blocks, one after the other.
+    std::string log = inst.Log();
+    size_t blocks = 0, open_blocks = 0;
+    for (size_t pos = 0; pos < log.size();) {
+      size_t end = log.find("\r\n", pos);
+      std::string line = log.substr(pos, end - pos);
+      pos = end + 2;
+      if (line.rfind("Start Time: ", 0) == 0) {
+        ++blocks;
+        EXPECT_EQ(open_blocks, 0u) << "two runs held the configuration at once";
+        ++open_blocks;
+      }
+      if (line.rfind("End Time: ", 0) == 0) --open_blocks;
+    }
+    EXPECT_EQ(blocks + refused, 2u);
+    ExpectReleased(inst, before);
+  }
+}
+
+}  // namespace
+}  // namespace zk::test
