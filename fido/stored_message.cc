@@ -1,5 +1,6 @@
 #include "fido/stored_message.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/bytes.h"
@@ -170,7 +171,8 @@ uint32_t NextMessageNumber(const std::string& dir) {
         std::string_view(e.name).substr(0, e.name.size() - kMsgExtensionLength));
     if (n && *n > highest) highest = *n;
   }
-  return highest >= kMaxMessageNumber ? 0 : highest + 1;
+  if (highest >= kMaxMessageNumber) return 0;
+  return std::max(highest + 1, kFirstMessageNumber);
 }
 
 std::vector<std::string> MessageKludges(const StoredMessageHeader& h, bool kill_file_sent,

@@ -82,8 +82,14 @@ StoredMessageHeader DecodeStoredMessageHeader(
 
 // The number that the next message in `dir` would get: one past the highest
 // "*.MSG" (any letter case) whose name before the extension is a decimal number,
-// 1 when there is none. 0 when the highest number leaves no room above it.
-// Names that are not numbers, or numbers beyond kMaxMessageNumber, are ignored.
+// and never below kFirstMessageNumber. 0 when the highest number leaves no room
+// above it. Names that are not numbers, or numbers beyond kMaxMessageNumber, are
+// ignored.
+//
+// Number 1 is never written: "*.msg" netmail tools keep their highwater mark in
+// 1.msg and never send it (crashmail skips it even without a mark), so a
+// file-attach written as 1.msg into an empty directory would never leave.
+inline constexpr uint32_t kFirstMessageNumber = 2;
 inline constexpr uint32_t kMaxMessageNumber = 0x7FFFFFFF;
 uint32_t NextMessageNumber(const std::string& dir);
 

@@ -79,7 +79,8 @@ TEST_F(NetmailDirTest, NextNumberFromTheHighestNumericName) {
     std::vector<std::string> files;
     uint32_t want;
   } cases[] = {
-      {"empty directory", {}, 1},
+      {"empty directory: 1.msg is left to the highwater mark", {}, 2},
+      {"a highwater mark alone", {"1.msg"}, 2},
       {"numbers in any case, others ignored",
        {"1.msg", "7.MSG", "README.MSG", "9.txt"},
        8},
@@ -96,7 +97,7 @@ TEST_F(NetmailDirTest, NextNumberFromTheHighestNumericName) {
     for (const std::string& f : c.files) test::WriteFile(dir / f, "x");
     EXPECT_EQ(NextMessageNumber(dir.path()), c.want);
   }
-  EXPECT_EQ(NextMessageNumber(dir_ / "missing/"), 1u);
+  EXPECT_EQ(NextMessageNumber(dir_ / "missing/"), 2u);
 }
 
 StoredMessageHeader Attach(uint16_t attr) {
@@ -120,7 +121,7 @@ TEST_F(NetmailDirTest, WritesHeaderKludgesAndClosingNul) {
   ASSERT_TRUE(WriteStoredMessage(Attach(0x0191 | kMsgAttrDirect), "", false,
                                  "Zelkor v1.0.g2", Dir().substr(0, Dir().size() - 1),
                                  &path));
-  EXPECT_EQ(path, Dir() + "1.msg");
+  EXPECT_EQ(path, Dir() + "2.msg");
   std::string bytes = test::ReadFileOrEmpty(path);
   ASSERT_GT(bytes.size(), 190u);
   EXPECT_TRUE(std::regex_match(bytes.substr(144, 20),
@@ -165,7 +166,7 @@ TEST_F(NetmailDirTest, TextIsWrittenToItsFirstNulAndCut) {
   std::string huge(kMaxMessageText + 500, 'x');
   ASSERT_TRUE(
       WriteStoredMessage(Attach(kMsgAttrPrivate), huge, false, "P", Dir(), &path));
-  EXPECT_EQ(path, Dir() + "2.msg");
+  EXPECT_EQ(path, Dir() + "3.msg");
   StoredMessage msg;
   ASSERT_TRUE(ParseStoredMessage(test::ReadFileOrEmpty(path), &msg));
   EXPECT_EQ(msg.text, std::string(kMaxMessageText, 'x'));
@@ -225,7 +226,7 @@ TEST_F(NetmailDirTest, TwoProcessesWritingAtOnceLoseNoMessage) {
     subjects.insert(msg.header.Subject);
   }
   EXPECT_EQ(subjects.size(), 2u * kPerWriter);
-  EXPECT_EQ(NextMessageNumber(Dir()), 2u * kPerWriter + 1);
+  EXPECT_EQ(NextMessageNumber(Dir()), 2u * kPerWriter + 2);
 }
 
 TEST_F(NetmailDirTest, FailuresLeaveNoFile) {
