@@ -1,2 +1,4 @@
-# The processing status screen.
-zk_library(zk_status_screen SOURCES status_screen_stub.cc DEPS zk_run_state zk_core)
+# The processing status screen, on the terminal layer of platform/.
+zk_library(zk_status_screen SOURCES status_screen.cc
+  DEPS zk_terminal zk_run_state zk_core)
+zk_test(status_screen_test SOURCES status_screen_test.cc DEPS zk_status_screen)

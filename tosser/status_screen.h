@@ -2,15 +2,41 @@
 //
 // While the processor runs, the 80 x 25 screen shows a title frame, the clock,
 // counter and start boxes, the TIC box or the area-manager box, the message window
-// in which every console line of the run scrolls, and the ESC hint. A clock thread
-// advances the time fields once a second and the key watch toggles AbortRequested
-// on every release of ESC. When standard output is not a terminal nothing is drawn:
-// the message-window lines go to standard output as plain lines.
+// in which every console line of the run scrolls, and the ESC hint with the free
+// memory. A clock advances the time fields once a second and the key watch toggles
+// AbortRequested on every ESC key. A terminal reports no key releases, so each ESC
+// key event counts as one press and release: one toggle.
+//
+// Rows 1-18 and 25 are composed in a shadow image and copied to the screen by a
+// refresh; rows 19-24 are the message window, written directly. StatusScreen is
+// that screen over a VideoScreen, so tests can draw it and inspect the cells. The
+// free functions below drive the program's one instance: OpenStatusScreen opens the
+// terminal (platform/terminal.h) when standard output is one and makes the message
+// window the console; when it is not, nothing is drawn and console lines stay plain
+// lines on standard output.
+//
+// A fatal end while the screen is open (FatalHalt clears the screen and writes its
+// line) stops the clock, and the console text written from the clear on is written
+// again to the normal screen by CloseStatusScreen, so the "Fatal Error - ..." line
+// is readable after the program has ended.
+//
+// Threads: the clock and key watch run on the screen's ticker thread. Every drawing
+// operation takes the VideoScreen's mutex; the shadow image and the clock fields are
+// guarded by it too.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "core/console.h"
 #include "fido/tic_record.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/text_window.h"
+#include "platform/ticker.h"
 #include "tosser/run_state.h"
 #include "wildcat/msg_header.h"
 
@@ -28,5 +54,83 @@ void ShowAreaMgrNumbers(unsigned low, unsigned high, unsigned total);
 void ShowAreaMgrMessage(const MsgHeader& header);
 void ShowValidRequest(std::string_view text);
 void ShowSysopName(std::string_view text);
+
+// The ESC hint in its two states (CP437, with "~" and 0xF7 markup).
+inline constexpr char kHintStop[] = "~<ESC>~-Stop Processing";
+inline constexpr char kHintResume[] = "~<ESC>~-\xF7Resume Processing\xF7";
+
+// The machine's available memory in kB (MemAvailable of /proc/meminfo).
+uint64_t AvailableMemoryKb();
+
+class StatusScreen : public ConsoleSink {
+ public:
+  StatusScreen(VideoScreen& screen, std::atomic<bool>& abort_requested);
+  ~StatusScreen() override;
+  StatusScreen(const StatusScreen&) = delete;
+  StatusScreen& operator=(const StatusScreen&) = delete;
+
+  // Saves the screen and cursor, draws the frame, boxes, message window and hint,
+  // shows `now` as start and current time, and starts the clock (every `tick`) and
+  // the key watch. A zero `tick` starts neither; tests then call Tick and OnKey.
+  void Open(std::string_view title, std::string_view subtitle, const LocalDateTime& now,
+            uint64_t free_kb, std::chrono::milliseconds tick = std::chrono::seconds(1));
+  // Stops clock and key watch, makes the console window the full screen again and
+  // puts back the saved screen and cursor. Closing a closed screen does nothing.
+  void Close();
+  bool is_open() const { return open_; }
+
+  void ShowTicBox();
+  void ShowAreaMgrBox();
+  void ShowTic(const TicRecord& tic);
+  void ShowAreaLine(std::string_view text);
+  void ShowDownlinkLine(std::string_view text);
+  void ShowCounters(const ProcessingCounters& counters);
+  void ShowAreaMgrNumbers(unsigned low, unsigned high, unsigned total);
+  void ShowAreaMgrMessage(const MsgHeader& header);
+  void ShowValidRequest(std::string_view text);
+  void ShowSysopName(std::string_view text);
+
+  // The clock's once-a-second step: both time fields advance (by `seconds` when
+  // the clock thread was late), then the hint and a refresh.
+  void Tick(int seconds = 1);
+  // The key watch: ESC toggles AbortRequested (the hint follows at once).
+  void OnKey(KeyCode key);
+
+  // The shadow image of rows 1-18 and 25. Read it holding the screen's mutex.
+  const VideoBuffer& shadow() const { return shadow_; }
+
+  // The console while the screen is open: the message window.
+  void Write(std::string_view text) override { window_.Write(text); }
+  void NewLine() override { window_.NewLine(); }
+  // The fatal-error path: the clock stops and the whole screen becomes the window.
+  void ClearScreen() override;
+  // Kept in the shadow image too, so the clock's refresh does not wipe it.
+  void ShowStatusText(std::string_view text) override;
+  void Flush() override {}
+
+  // The console text written since a ClearScreen (empty when there was none).
+  std::string TextSinceClear() const;
+
+ private:
+  // These require the screen's mutex.
+  void Refresh();
+  void DrawHint();
+  void DrawClock();
+  void DrawMiddleBox(const char* const* rows, std::string_view title, int title_col);
+  void PutValue(int col, int row, int width, std::string_view text);
+  void PutNumberField(int col, int row, unsigned value);
+
+  VideoScreen& screen_;
+  std::atomic<bool>& abort_requested_;
+  VideoBuffer shadow_;
+  VideoBuffer saved_;
+  int saved_cursor_col_ = 1, saved_cursor_row_ = 1;
+  TextWindow window_;
+  Ticker ticker_;
+  bool open_ = false;
+  bool cleared_ = false;
+  int clock_seconds_ = 0;    // the current-time field, seconds of the day
+  int elapsed_seconds_ = 0;  // the elapsed field, below 100 hours
+};
 
 }  // namespace zk

@@ -1,0 +1,178 @@
+#include "platform/terminal.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/cp437.h"
+
+// curses.h defines macros with common names (clear, move, refresh, ...): it comes last.
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+namespace zk {
+namespace {
+
+// The PC's colour order (blue = 1, red = 4) against the terminal's (red = 1, blue = 4).
+constexpr int kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+}  // namespace
+
+TerminalStyle StyleForAttr(uint8_t attr, int colors) {
+  TerminalStyle style;
+  int fg = ForegroundOf(attr);
+  style.fg = kPcToCurses[fg & 7];
+  if (fg & 8) {
+    if (colors >= 16) {
+      style.fg += 8;
+    } else {
+      style.bold = true;
+    }
+  }
+  style.bg = kPcToCurses[BackgroundOf(attr)];
+  style.blink = IsBlinking(attr);
+  return style;
+}
+
+struct Terminal::State {
+  SCREEN* screen = nullptr;
+  std::string old_locale;
+  int colors = 0;
+  std::map<int, short> pairs;  // fg * 256 + bg -> colour pair
+  short next_pair = 1;
+  int cursor_col = 1, cursor_row = 1;
+  bool cursor_visible = true;
+  std::atomic<bool> input_open{true};
+};
+
+std::unique_ptr<Terminal> Terminal::Open() {
+  if (!isatty(STDOUT_FILENO)) return nullptr;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return nullptr;
+
+  auto state = std::make_unique<State>();
+  if (const char* current = std::setlocale(LC_CTYPE, nullptr))
+    state->old_locale = current;
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+
+  // Lines written before the screen opened must reach the terminal first.
+  std::fflush(stdout);
+  state->screen = newterm(nullptr, stdout, stdin);
+  if (state->screen == nullptr) {
+    std::setlocale(LC_CTYPE, state->old_locale.c_str());
+    return nullptr;
+  }
+  set_term(state->screen);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  if (has_colors()) {
+    start_color();
+    state->colors = COLORS;
+  }
+  int input_fd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+  return std::unique_ptr<Terminal>(new Terminal(std::move(state), input_fd));
+}
+
+Terminal::Terminal(std::unique_ptr<State> state, int input_fd)
+    : state_(std::move(state)), input_fd_(input_fd) {}
+
+Terminal::~Terminal() { Close(); }
+
+void Terminal::Close() {
+  if (state_->screen == nullptr) return;
+  curs_set(1);
+  endwin();
+  delscreen(state_->screen);
+  state_->screen = nullptr;
+  std::fflush(stdout);
+  std::setlocale(LC_CTYPE, state_->old_locale.c_str());
+}
+
+short Terminal::PairFor(const TerminalStyle& style) {
+  if (state_->colors < 8) return 0;
+  int key = style.fg * 256 + style.bg;
+  auto it = state_->pairs.find(key);
+  if (it != state_->pairs.end()) return it->second;
+  if (state_->next_pair >= COLOR_PAIRS) return 0;  // out of pairs: terminal default
+  short pair = state_->next_pair++;
+  init_pair(pair, static_cast<short>(style.fg), static_cast<short>(style.bg));
+  state_->pairs[key] = pair;
+  return pair;
+}
+
+void Terminal::Show(const VideoBuffer& video, int first_row, int last_row) {
+  if (state_->screen == nullptr) return;
+  for (int row = std::max(first_row, 1); row <= last_row && row <= kScreenRows; ++row) {
+    if (row - 1 >= LINES) break;
+    for (int col = 1; col <= kScreenColumns && col - 1 < COLS; ++col) {
+      const Cell& cell = video.At(col, row);
+      TerminalStyle style = StyleForAttr(cell.attr, state_->colors);
+      attr_t attrs = A_NORMAL;
+      if (style.bold) attrs |= A_BOLD;
+      if (style.blink) attrs |= A_BLINK;
+      wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+      cchar_t cc;
+      setcchar(&cc, text, attrs, PairFor(style), nullptr);
+      // The last cell of the screen reports an error (the cursor cannot move past
+      // it) but is drawn.
+      mvadd_wch(row - 1, col - 1, &cc);
+    }
+  }
+  move(state_->cursor_row - 1, state_->cursor_col - 1);
+  refresh();
+}
+
+void Terminal::SetCursor(int col, int row, bool visible) {
+  if (state_->screen == nullptr) return;
+  state_->cursor_col = std::clamp(col, 1, std::max(1, std::min(COLS, kScreenColumns)));
+  state_->cursor_row = std::clamp(row, 1, std::max(1, std::min(LINES, kScreenRows)));
+  if (visible != state_->cursor_visible) {
+    curs_set(visible ? 1 : 0);
+    state_->cursor_visible = visible;
+  }
+  move(state_->cursor_row - 1, state_->cursor_col - 1);
+  refresh();
+}
+
+bool Terminal::HasKeyboard() const { return input_fd_ >= 0 && state_->input_open; }
+
+void Terminal::Beep() {
+  if (state_->screen != nullptr) beep();
+}
+
+int Terminal::NextByte(int wait_ms) {
+  if (input_fd_ < 0 || !state_->input_open) {
+    if (wait_ms > 0) poll(nullptr, 0, wait_ms);
+    return -1;
+  }
+  pollfd fd{input_fd_, POLLIN, 0};
+  if (poll(&fd, 1, wait_ms) <= 0) return -1;
+  if (!(fd.revents & POLLIN)) {
+    state_->input_open = false;  // hung up: no more keys, and no busy loop
+    return -1;
+  }
+  uint8_t byte;
+  if (read(input_fd_, &byte, 1) != 1) {
+    state_->input_open = false;
+    return -1;
+  }
+  return byte;
+}
+
+}  // namespace zk
