@@ -1,0 +1,97 @@
+// NAME.DAT of the ISAM kit: the header record and the slots.
+//
+// Slot 0 is the header (one record long, so that a file of N records holds N - 1
+// data slots); slots 1.. hold records. The first 4 bytes of every slot are the
+// kit's tag word: its top 3 bits give the slot's kind, the low 29 bits a slot number:
+//   000  a fixed-length record (the whole word is 0, as the record's owner stores it)
+//   100  a free slot; low bits = the next free slot, 0 = end of the free chain
+//   010  the head of a variable-length record; low bits = its next section, 0 = none;
+//        bytes 4..7 hold the record's length, bytes 8.. its bytes 4.. onwards
+//   001  a continuation section; low bits = the next section; bytes 4.. carry data
+// Record bytes 0..3 are never stored (they are the kit's, zero in a live record).
+//
+// Header changes are ordered so that a crash leaks slots rather than handing one out
+// twice: a slot taken from the free chain leaves the chain on disk before it is
+// overwritten; a slot appended at the end is written before the header counts it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace zk::isam {
+
+// Header record offsets.
+inline constexpr size_t kDatMagicOffset = 0;    // "ZKDB"
+inline constexpr size_t kDatVersionOffset = 4;  // 16-bit, kDatVersion
+inline constexpr size_t kDatRecordLengthOffset = 8;
+inline constexpr size_t kDatSlotCountOffset = 12;  // slots including the header
+inline constexpr size_t kDatFreeHeadOffset = 16;
+inline constexpr size_t kDatUsedOffset = 20;       // live records
+inline constexpr size_t kDatFreeCountOffset = 24;  // slots in the free chain
+inline constexpr size_t kDatHeaderSize = 32;       // bytes 28..31 and the rest zero
+inline constexpr uint16_t kDatVersion = 1;
+
+// Slot tag word.
+inline constexpr uint32_t kSlotKindMask = 0xE0000000u;
+inline constexpr uint32_t kSlotNumberMask = 0x1FFFFFFFu;
+inline constexpr uint32_t kSlotFixed = 0x00000000u;
+inline constexpr uint32_t kSlotFree = 0x80000000u;
+inline constexpr uint32_t kSlotHead = 0x40000000u;
+inline constexpr uint32_t kSlotContinuation = 0x20000000u;
+inline constexpr size_t kHeadLengthOffset = 4;
+inline constexpr size_t kHeadDataOffset = 8;
+inline constexpr size_t kContinuationDataOffset = 4;
+inline constexpr uint32_t kMaxSlots = kSlotNumberMask;
+
+struct DatHeader {
+  uint32_t record_length = 0;
+  uint32_t slot_count = 1;
+  uint32_t free_head = 0;
+  uint32_t used = 0;
+  uint32_t free_count = 0;
+};
+
+void EncodeDatHeader(const DatHeader& h, uint8_t* out /* kDatHeaderSize */);
+// kOk, or kCorruptData when the magic, version or counts do not hold together.
+int DecodeDatHeader(const uint8_t* in, DatHeader* h);
+
+// Sections a variable-length record of `length` bytes needs in slots of
+// `slot_length` bytes.
+uint32_t SectionsFor(uint32_t length, uint32_t slot_length);
+
+// The slots of one open NAME.DAT with its header as read at the start of a kit
+// call. Offsets are validated against the header; reads beyond the end of the file
+// are damage (kCorruptData).
+class DataFile {
+ public:
+  DataFile(File& file, uint32_t record_length)
+      : file_(file), record_length_(record_length) {}
+
+  int ReadHeader();  // validates against the record length and the file size
+  int WriteHeader();
+  DatHeader& header() { return header_; }
+
+  int ReadSlot(uint32_t slot, uint8_t* buf);
+  int WriteSlot(uint32_t slot, const uint8_t* buf);
+  int ReadTag(uint32_t slot, uint32_t* tag);
+
+  // Takes `count` slots, from the free chain first, then at the end of the file.
+  // The header is written when slots left the free chain; appended slots are
+  // counted in the header (written later by the caller, after the slots).
+  int Allocate(uint32_t count, std::vector<uint32_t>* slots);
+  // Puts a slot at the head of the free chain (the header is the caller's to write).
+  int Free(uint32_t slot);
+
+  // The slots of a variable-length record, head first, validated.
+  int Chain(uint32_t head, std::vector<uint32_t>* slots, uint32_t* length);
+
+ private:
+  File& file_;
+  uint32_t record_length_;
+  DatHeader header_;
+  std::vector<uint8_t> scratch_;
+};
+
+}  // namespace zk::isam

@@ -1,0 +1,590 @@
+#include "isam/isam.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/bytes.h"
+#include "isam/data_file.h"
+#include "isam/index_file.h"
+#include "platform/dos_error.h"
+
+namespace zk::isam {
+namespace {
+
+thread_local int g_status = kOk;
+uint8_t g_net_type = 0;
+
+// The whole-pair lock is one byte of NAME.DAT far beyond any record, so that it
+// never meets a region lock a program takes on the file's own bytes.
+constexpr uint64_t kPairLockOffset = uint64_t{1} << 62;
+
+bool OfdLock(int fd, short type, uint64_t offset, uint64_t length) {
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    if (errno == EINTR) continue;
+    return false;
+  }
+  return true;
+}
+
+int OpenStatus(int dos_error) {
+  return dos_error == kDosAccessDenied ? kShareConflict : kOpenError + dos_error;
+}
+
+bool ValidLayout(uint32_t record_length, const std::vector<KeyDescriptor>& keys) {
+  if (record_length < kMinRecordLength || record_length > kMaxRecordLength) return false;
+  if (keys.empty() || keys.size() > static_cast<size_t>(kMaxKeys)) return false;
+  for (const KeyDescriptor& k : keys)
+    if (k.max_length < 1 || k.max_length > kMaxKeyLength) return false;
+  return true;
+}
+
+}  // namespace
+
+StatusClass ClassOf(int code) {
+  switch (code) {
+    case kOk:
+      return StatusClass::kOk;
+    case kLockConflict:
+    case kShareConflict:
+      return StatusClass::kConflict;
+    case kKeyNotFound:
+    case kKeyBeyondLast:
+    case kNoMoreEntries:
+      return StatusClass::kNotFound;
+    default:
+      return StatusClass::kOther;
+  }
+}
+
+bool IsamOK() { return g_status == kOk; }
+int IsamError() { return g_status; }
+StatusClass IsamErrorClass() { return ClassOf(g_status); }
+int SetIsamStatus(int code) { return g_status = code; }
+
+int InitIsam(uint8_t net_type, uint32_t /*memory*/, int /*reserved*/) {
+  g_net_type = net_type;
+  return SetIsamStatus(kOk);
+}
+
+int LockRegion(File& file, uint64_t offset, uint64_t length) {
+  if (!file.IsOpen()) return SetIsamStatus(kBadParameter);
+  return SetIsamStatus(file.LockRange(offset, length) ? kOk : kLockConflict);
+}
+
+int UnlockRegion(File& file, uint64_t offset, uint64_t length) {
+  if (!file.IsOpen()) return SetIsamStatus(kBadParameter);
+  return SetIsamStatus(file.UnlockRange(offset, length) ? kOk : kLockConflict);
+}
+
+int CreateFileBlock(const std::string& name, uint32_t record_length,
+                    const std::vector<KeyDescriptor>& keys) {
+  if (!ValidLayout(record_length, keys)) return SetIsamStatus(kBadParameter);
+  // Both files are written under temporary names and moved into place, the index
+  // first: a pair is either complete or absent (the .DAT decides).
+  const std::string dat = name + ".DAT", ix = name + ".IX";
+  const std::string dat_tmp = dat + ".new", ix_tmp = ix + ".new";
+  {
+    File f;
+    if (int err = f.Create(ix_tmp, ShareMode::kExclusive))
+      return SetIsamStatus(OpenStatus(err));
+    IndexFile index(f);
+    if (int st = index.Initialise(keys)) return SetIsamStatus(st);
+    if (f.Sync() != 0) return SetIsamStatus(kIndexIoError);
+  }
+  {
+    File f;
+    if (int err = f.Create(dat_tmp, ShareMode::kExclusive))
+      return SetIsamStatus(OpenStatus(err));
+    std::vector<uint8_t> head(record_length, 0);
+    DatHeader h;
+    h.record_length = record_length;
+    EncodeDatHeader(h, head.data());
+    if (f.WriteAt(0, head.data(), head.size()) != 0 || f.Sync() != 0)
+      return SetIsamStatus(kDataIoError);
+  }
+  if (std::rename(ix_tmp.c_str(), ix.c_str()) != 0 ||
+      std::rename(dat_tmp.c_str(), dat.c_str()) != 0)
+    return SetIsamStatus(kOpenError + DosErrorFromErrno(errno, true));
+  return SetIsamStatus(kOk);
+}
+
+// ---- One kit call ---------------------------------------------------------------
+
+// Takes the pair lock for the call (unless the handle holds the whole-pair lock),
+// reads both headers fresh and checks them against what the handle knows.
+class FileBlock::Session {
+ public:
+  Session(FileBlock& fb, bool change)
+      : fb_(fb), data(fb.dat_, fb.record_length_), index(fb.ix_) {
+    if (change && fb.read_only_) {
+      status_ = kReadOnlyFile;
+      return;
+    }
+    if (!fb.locked_) {
+      short type = change ? F_WRLCK : F_RDLCK;
+      if (!OfdLock(fb.dat_.fd(), type, kPairLockOffset, 1)) {
+        status_ = kLockConflict;
+        return;
+      }
+      own_lock_ = true;
+    }
+    status_ = data.ReadHeader();
+    if (status_ == kOk) status_ = index.ReadHeader();
+    if (status_ == kOk && index.header().keys.size() != fb.keys_.size())
+      status_ = kCorruptIndex;
+    for (size_t k = 0; status_ == kOk && k < fb.keys_.size(); ++k) {
+      const KeyDescriptor& d = index.header().keys[k].descriptor;
+      if (d.max_length != fb.keys_[k].max_length ||
+          d.duplicates != fb.keys_[k].duplicates)
+        status_ = kCorruptIndex;
+    }
+  }
+  ~Session() {
+    if (own_lock_) OfdLock(fb_.dat_.fd(), F_UNLCK, kPairLockOffset, 1);
+  }
+  int status() const { return status_; }
+
+  // Write ordering between the two files (see isam.h).
+  int BeforeIndexWrite() {
+    if (fb_.dat_unsynced_) {
+      if (fb_.dat_.Sync() != 0) return kDataIoError;
+      fb_.dat_unsynced_ = false;
+    }
+    fb_.ix_unsynced_ = true;
+    return kOk;
+  }
+  int BeforeRecordFree() {
+    if (fb_.ix_unsynced_) {
+      if (fb_.ix_.Sync() != 0) return kIndexIoError;
+      fb_.ix_unsynced_ = false;
+    }
+    return kOk;
+  }
+  void AfterRecordWrite() { fb_.dat_unsynced_ = true; }
+  int Finish(int st) {
+    if (st == kOk && fb_.save_mode_) {
+      if (fb_.dat_unsynced_ && fb_.dat_.Sync() != 0) return kDataIoError;
+      if (fb_.ix_unsynced_ && fb_.ix_.Sync() != 0) return kIndexIoError;
+      fb_.dat_unsynced_ = fb_.ix_unsynced_ = false;
+    }
+    return st;
+  }
+
+  FileBlock& fb_;
+  DataFile data;
+  IndexFile index;
+
+ private:
+  int status_ = kOk;
+  bool own_lock_ = false;
+};
+
+// ---- Open, close, lock ------------------------------------------------------------
+
+FileBlock::~FileBlock() {
+  // Destroying a handle leaves the kit's status of the last operation alone.
+  int status = IsamError();
+  Close();
+  SetIsamStatus(status);
+}
+
+int FileBlock::Open(const std::string& name, bool read_only, bool save_mode,
+                    bool net_mode, std::unique_ptr<FileBlock>* out) {
+  out->reset();
+  std::unique_ptr<FileBlock> fb(new FileBlock());
+  fb->name_ = name;
+  fb->read_only_ = read_only;
+  fb->save_mode_ = save_mode;
+  fb->net_mode_ = net_mode;
+  ShareMode mode = read_only ? ShareMode::kReadOnly : ShareMode::kDenyNone;
+  if (int err = fb->dat_.Open(name + ".DAT", mode)) return SetIsamStatus(OpenStatus(err));
+  if (int err = fb->ix_.Open(name + ".IX", mode)) return SetIsamStatus(OpenStatus(err));
+  // The layout comes from the files themselves, read under a shared lock.
+  if (!OfdLock(fb->dat_.fd(), F_RDLCK, kPairLockOffset, 1))
+    return SetIsamStatus(kLockConflict);
+  uint8_t head[kDatHeaderSize];
+  size_t got = 0;
+  DatHeader dh;
+  int st = fb->dat_.ReadAt(0, head, sizeof head, &got) != 0 ? kDataIoError
+           : got != sizeof head                             ? kCorruptData
+                                                            : DecodeDatHeader(head, &dh);
+  if (st == kOk) {
+    fb->record_length_ = dh.record_length;
+    DataFile data(fb->dat_, dh.record_length);
+    st = data.ReadHeader();
+  }
+  IndexFile index(fb->ix_);
+  if (st == kOk) st = index.ReadHeader();
+  OfdLock(fb->dat_.fd(), F_UNLCK, kPairLockOffset, 1);
+  if (st != kOk) return SetIsamStatus(st);
+  for (const IxKey& k : index.header().keys) fb->keys_.push_back(k.descriptor);
+  fb->positions_.assign(fb->keys_.size(), KeyPosition{});
+  *out = std::move(fb);
+  return SetIsamStatus(kOk);
+}
+
+int FileBlock::Close() {
+  if (!dat_.IsOpen() && !ix_.IsOpen()) return SetIsamStatus(kOk);
+  if (locked_) UnlockFileBlock();
+  int st = kOk;
+  if (dat_unsynced_ && dat_.Sync() != 0) st = kDataIoError;
+  if (ix_unsynced_ && ix_.Sync() != 0) st = kIndexIoError;
+  dat_.Close();
+  ix_.Close();
+  return SetIsamStatus(st);
+}
+
+int FileBlock::LockFileBlock() {
+  if (locked_) return SetIsamStatus(kOk);
+  if (!OfdLock(dat_.fd(), read_only_ ? F_RDLCK : F_WRLCK, kPairLockOffset, 1))
+    return SetIsamStatus(kLockConflict);
+  locked_ = true;
+  return SetIsamStatus(kOk);
+}
+
+int FileBlock::UnlockFileBlock() {
+  if (!locked_) return SetIsamStatus(kNotLocked);
+  locked_ = false;
+  // Changes made under the lock reach the disk in the promised order before other
+  // processes may act on them.
+  if (save_mode_) {
+    if (dat_unsynced_) dat_.Sync();
+    if (ix_unsynced_) ix_.Sync();
+    dat_unsynced_ = ix_unsynced_ = false;
+  }
+  return SetIsamStatus(OfdLock(dat_.fd(), F_UNLCK, kPairLockOffset, 1) ? kOk
+                                                                       : kLockConflict);
+}
+
+// ---- Fixed-length records ---------------------------------------------------------
+
+int FileBlock::AddRecord(const uint8_t* rec, uint32_t* ref) {
+  Session s(*this, true);
+  if (s.status()) return SetIsamStatus(s.status());
+  std::vector<uint32_t> slots;
+  if (int st = s.data.Allocate(1, &slots)) return SetIsamStatus(st);
+  std::vector<uint8_t> buf(rec, rec + record_length_);
+  EncodeFixed32(buf.data(), kSlotFixed);
+  s.data.header().used++;
+  if (int st = s.data.WriteSlot(slots[0], buf.data())) return SetIsamStatus(st);
+  s.AfterRecordWrite();
+  if (int st = s.data.WriteHeader()) return SetIsamStatus(st);
+  *ref = slots[0];
+  return SetIsamStatus(s.Finish(kOk));
+}
+
+int FileBlock::GetRecord(uint32_t ref, uint8_t* rec) {
+  Session s(*this, false);
+  if (s.status()) return SetIsamStatus(s.status());
+  if (int st = s.data.ReadSlot(ref, rec)) return SetIsamStatus(st);
+  if (DecodeFixed32(rec) != kSlotFixed) return SetIsamStatus(kBadReference);
+  return SetIsamStatus(kOk);
+}
+
+int FileBlock::PutRecord(uint32_t ref, const uint8_t* rec) {
+  Session s(*this, true);
+  if (s.status()) return SetIsamStatus(s.status());
+  uint32_t tag = 0;
+  if (int st = s.data.ReadTag(ref, &tag)) return SetIsamStatus(st);
+  if (tag != kSlotFixed) return SetIsamStatus(kBadReference);
+  std::vector<uint8_t> buf(rec, rec + record_length_);
+  EncodeFixed32(buf.data(), kSlotFixed);
+  if (int st = s.data.WriteSlot(ref, buf.data())) return SetIsamStatus(st);
+  s.AfterRecordWrite();
+  return SetIsamStatus(s.Finish(kOk));
+}
+
+int FileBlock::DeleteRecord(uint32_t ref) {
+  Session s(*this, true);
+  if (s.status()) return SetIsamStatus(s.status());
+  uint32_t tag = 0;
+  if (int st = s.data.ReadTag(ref, &tag)) return SetIsamStatus(st);
+  if (tag != kSlotFixed) return SetIsamStatus(kBadReference);
+  if (int st = s.BeforeRecordFree()) return SetIsamStatus(st);
+  if (int st = s.data.Free(ref)) return SetIsamStatus(st);
+  if (s.data.header().used > 0) s.data.header().used--;
+  if (int st = s.data.WriteHeader()) return SetIsamStatus(st);
+  s.AfterRecordWrite();
+  return SetIsamStatus(s.Finish(kOk));
+}
+
+// ---- Variable-length records ------------------------------------------------------
+
+namespace {
+
+// Writes the record into the given slots, head first. Record bytes 0..3 are the
+// kit's and are not stored.
+int WriteSections(DataFile& data, uint32_t slot_length,
+                  const std::vector<uint32_t>& slots, const uint8_t* rec,
+                  uint32_t length) {
+  std::vector<uint8_t> buf(slot_length);
+  uint32_t pos = 4;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    std::fill(buf.begin(), buf.end(), 0);
+    uint32_t next = i + 1 < slots.size() ? slots[i + 1] : 0;
+    size_t offset = i == 0 ? kHeadDataOffset : kContinuationDataOffset;
+    EncodeFixed32(buf.data(), (i == 0 ? kSlotHead : kSlotContinuation) | next);
+    if (i == 0) EncodeFixed32(buf.data() + kHeadLengthOffset, length);
+    uint32_t n =
+        std::min<uint32_t>(slot_length - offset, length > pos ? length - pos : 0);
+    if (n) std::memcpy(buf.data() + offset, rec + pos, n);
+    pos += n;
+    if (int st = data.WriteSlot(slots[i], buf.data())) return st;
+  }
+  return kOk;
+}
+
+// Appended slots are written before the header counts them; slots taken from the
+// free chain were already taken off it on disk by Allocate.
+int StoreSections(DataFile& data, uint32_t slot_length,
+                  const std::vector<uint32_t>& slots, const uint8_t* rec,
+                  uint32_t length) {
+  if (int st = WriteSections(data, slot_length, slots, rec, length)) return st;
+  return data.WriteHeader();
+}
+
+}  // namespace
+
+int FileBlock::AddVariableRecord(const uint8_t* rec, uint32_t length, uint32_t* ref) {
+  if (length < 4 || length > kMaxVariableLength) return SetIsamStatus(kBadParameter);
+  Session s(*this, true);
+  if (s.status()) return SetIsamStatus(s.status());
+  std::vector<uint32_t> slots;
+  if (int st = s.data.Allocate(SectionsFor(length, record_length_), &slots))
+    return SetIsamStatus(st);
+  s.data.header().used++;
+  if (int st = StoreSections(s.data, record_length_, slots, rec, length))
+    return SetIsamStatus(st);
+  s.AfterRecordWrite();
+  *ref = slots[0];
+  return SetIsamStatus(s.Finish(kOk));
+}
+
+int FileBlock::GetVariableRecord(uint32_t ref, uint8_t* rec, uint32_t capacity,
+                                 uint32_t* length) {
+  Session s(*this, false);
+  if (s.status()) return SetIsamStatus(s.status());
+  std::vector<uint32_t> slots;
+  uint32_t len = 0;
+  if (int st = s.data.Chain(ref, &slots, &len)) return SetIsamStatus(st);
+  std::vector<uint8_t> buf(record_length_);
+  std::memset(rec, 0, std::min<uint32_t>(capacity, 4));
+  uint32_t pos = 4;
+  for (size_t i = 0; i < slots.size() && pos < len; ++i) {
+    if (int st = s.data.ReadSlot(slots[i], buf.data())) return SetIsamStatus(st);
+    size_t offset = i == 0 ? kHeadDataOffset : kContinuationDataOffset;
+    uint32_t n = std::min<uint32_t>(record_length_ - offset, len - pos);
+    if (pos < capacity)
+      std::memcpy(rec + pos, buf.data() + offset, std::min(n, capacity - pos));
+    pos += n;
+  }
+  *length = len;
+  return SetIsamStatus(len > capacity ? kBadParameter : kOk);
+}
+
+int FileBlock::GetVariableRecordLength(uint32_t ref, uint32_t* length) {
+  Session s(*this, false);
+  if (s.status()) return SetIsamStatus(s.status());
+  std::vector<uint32_t> slots;
+  return SetIsamStatus(s.data.Chain(ref, &slots, length));
+}
+
+int FileBlock::PutVariableRecord(uint32_t ref, const uint8_t* rec, uint32_t length) {
+  if (length < 4 || length > kMaxVariableLength) return SetIsamStatus(kBadParameter);
+  Session s(*this, true);
+  if (s.status()) return SetIsamStatus(s.status());
+  std::vector<uint32_t> slots;
+  uint32_t old_length = 0;
+  if (int st = s.data.Chain(ref, &slots, &old_length)) return SetIsamStatus(st);
+  uint32_t need = SectionsFor(length, record_length_);
+  std::vector<uint32_t> surplus;
+  if (need > slots.size()) {
+    std::vector<uint32_t> more;
+    if (int st = s.data.Allocate(need - static_cast<uint32_t>(slots.size()), &more))
+      return SetIsamStatus(st);
+    slots.insert(slots.end(), more.begin(), more.end());
+  } else {
+    surplus.assign(slots.begin() + need, slots.end());
+    slots.resize(need);
+  }
+  if (int st = WriteSections(s.data, record_length_, slots, rec, length))
+    return SetIsamStatus(st);
+  for (uint32_t slot : surplus)
+    if (int st = s.data.Free(slot)) return SetIsamStatus(st);
+  if (int st = s.data.WriteHeader()) return SetIsamStatus(st);
+  s.AfterRecordWrite();
+  return SetIsamStatus(s.Finish(kOk));
+}
+
+int FileBlock::DeleteVariableRecord(uint32_t ref) {
+  Session s(*this, true);
+  if (s.status()) return SetIsamStatus(s.status());
+  std::vector<uint32_t> slots;
+  uint32_t length = 0;
+  if (int st = s.data.Chain(ref, &slots, &length)) return SetIsamStatus(st);
+  if (int st = s.BeforeRecordFree()) return SetIsamStatus(st);
+  // Continuations first, the head last: until the head is freed the record is whole
+  // or recognisably cut.
+  for (size_t i = slots.size(); i-- > 0;)
+    if (int st = s.data.Free(slots[i])) return SetIsamStatus(st);
+  if (s.data.header().used > 0) s.data.header().used--;
+  if (int st = s.data.WriteHeader()) return SetIsamStatus(st);
+  s.AfterRecordWrite();
+  return SetIsamStatus(s.Finish(kOk));
+}
+
+// ---- Index entries ------------------------------------------------------------------
+
+int FileBlock::CheckKeyNr(int key_nr) const {
+  return key_nr >= 1 && key_nr <= key_count() ? kOk : kBadParameter;
+}
+
+int FileBlock::AddKey(int key_nr, uint32_t ref, std::string_view key) {
+  if (CheckKeyNr(key_nr) || key.empty() || ref == 0) return SetIsamStatus(kBadParameter);
+  key = key.substr(0, keys_[key_nr - 1].max_length);
+  Session s(*this, true);
+  if (s.status()) return SetIsamStatus(s.status());
+  if (int st = s.BeforeIndexWrite()) return SetIsamStatus(st);
+  return SetIsamStatus(s.Finish(s.index.Insert(key_nr, key, ref)));
+}
+
+int FileBlock::DeleteKey(int key_nr, uint32_t ref, std::string_view key) {
+  if (CheckKeyNr(key_nr) || key.empty()) return SetIsamStatus(kBadParameter);
+  key = key.substr(0, keys_[key_nr - 1].max_length);
+  Session s(*this, true);
+  if (s.status()) return SetIsamStatus(s.status());
+  if (int st = s.BeforeIndexWrite()) return SetIsamStatus(st);
+  return SetIsamStatus(s.Finish(s.index.Remove(key_nr, key, ref)));
+}
+
+int FileBlock::FindKey(int key_nr, std::string_view key, uint32_t* ref) {
+  if (CheckKeyNr(key_nr)) return SetIsamStatus(kBadParameter);
+  key = key.substr(0, keys_[key_nr - 1].max_length);
+  Session s(*this, false);
+  if (s.status()) return SetIsamStatus(s.status());
+  Entry e;
+  int st = s.index.First(key_nr, key, 0, false, &e);
+  KeyPosition& pos = positions_[key_nr - 1];
+  if (st == kOk && e.key == key) {
+    pos = {false, e.key, e.ref};
+    *ref = e.ref;
+    return SetIsamStatus(kOk);
+  }
+  if (st != kOk && st != kNoMoreEntries) return SetIsamStatus(st);
+  // Between the neighbours: reference 0 sorts before every entry of this key.
+  pos = {false, std::string(key), 0};
+  return SetIsamStatus(st == kOk ? kKeyNotFound : kKeyBeyondLast);
+}
+
+int FileBlock::SearchKey(int key_nr, std::string_view key, uint32_t* ref,
+                         std::string* found) {
+  if (CheckKeyNr(key_nr)) return SetIsamStatus(kBadParameter);
+  key = key.substr(0, keys_[key_nr - 1].max_length);
+  Session s(*this, false);
+  if (s.status()) return SetIsamStatus(s.status());
+  Entry e;
+  int st = s.index.First(key_nr, key, 0, false, &e);
+  if (st == kNoMoreEntries) return SetIsamStatus(kKeyBeyondLast);
+  if (st) return SetIsamStatus(st);
+  positions_[key_nr - 1] = {false, e.key, e.ref};
+  *ref = e.ref;
+  if (found) *found = e.key;
+  return SetIsamStatus(kOk);
+}
+
+int FileBlock::ClearKey(int key_nr) {
+  if (CheckKeyNr(key_nr)) return SetIsamStatus(kBadParameter);
+  positions_[key_nr - 1] = KeyPosition{};
+  return SetIsamStatus(kOk);
+}
+
+int FileBlock::Step(int key_nr, bool forward, uint32_t* ref, std::string* key) {
+  if (CheckKeyNr(key_nr)) return SetIsamStatus(kBadParameter);
+  Session s(*this, false);
+  if (s.status()) return SetIsamStatus(s.status());
+  KeyPosition& pos = positions_[key_nr - 1];
+  Entry e;
+  int st = forward ? s.index.First(key_nr, pos.key, pos.ref, !pos.cleared, &e)
+                   : s.index.Last(key_nr, pos.key, pos.ref, true, pos.cleared, &e);
+  if (st == kNoMoreEntries) {
+    pos = KeyPosition{};
+    return SetIsamStatus(kNoMoreEntries);
+  }
+  if (st) return SetIsamStatus(st);
+  pos = {false, e.key, e.ref};
+  *ref = e.ref;
+  if (key) *key = e.key;
+  return SetIsamStatus(kOk);
+}
+
+int FileBlock::NextKey(int key_nr, uint32_t* ref, std::string* key) {
+  return Step(key_nr, true, ref, key);
+}
+
+int FileBlock::PrevKey(int key_nr, uint32_t* ref, std::string* key) {
+  return Step(key_nr, false, ref, key);
+}
+
+int FileBlock::ClearIndex(int key_nr) {
+  if (CheckKeyNr(key_nr)) return SetIsamStatus(kBadParameter);
+  Session s(*this, true);
+  if (s.status()) return SetIsamStatus(s.status());
+  if (int st = s.BeforeIndexWrite()) return SetIsamStatus(st);
+  positions_[key_nr - 1] = KeyPosition{};
+  return SetIsamStatus(s.Finish(s.index.Clear(key_nr)));
+}
+
+int FileBlock::Browse(
+    int key_nr, std::string_view low, std::string_view high, bool forward,
+    const std::function<bool(uint32_t ref, const std::string& key)>& row) {
+  if (CheckKeyNr(key_nr)) return SetIsamStatus(kBadParameter);
+  Entry at;
+  bool first = true;
+  while (true) {
+    Entry e;
+    int st;
+    {
+      Session s(*this, false);
+      if (s.status()) return SetIsamStatus(s.status());
+      if (forward)
+        st = first ? s.index.First(key_nr, low, 0, false, &e)
+                   : s.index.First(key_nr, at.key, at.ref, true, &e);
+      else
+        st = first ? s.index.Last(key_nr, high, 0xFFFFFFFFu, false, high.empty(), &e)
+                   : s.index.Last(key_nr, at.key, at.ref, true, false, &e);
+    }
+    if (st == kNoMoreEntries) return SetIsamStatus(kOk);
+    if (st) return SetIsamStatus(st);
+    bool inside = forward ? (high.empty() || CompareEntry(e.key, 0, high, 0) <= 0)
+                          : CompareEntry(e.key, 0, low, 0) >= 0;
+    if (!inside) return SetIsamStatus(kOk);
+    first = false;
+    at = e;
+    if (!row(e.ref, e.key)) return SetIsamStatus(kOk);
+  }
+}
+
+int FileBlock::UsedRecords(uint32_t* count) {
+  Session s(*this, false);
+  if (s.status()) return SetIsamStatus(s.status());
+  *count = s.data.header().used;
+  return SetIsamStatus(kOk);
+}
+
+int FileBlock::FileLength(uint32_t* slots) {
+  Session s(*this, false);
+  if (s.status()) return SetIsamStatus(s.status());
+  *slots = s.data.header().slot_count;
+  return SetIsamStatus(kOk);
+}
+
+}  // namespace zk::isam

@@ -1,0 +1,240 @@
+// RebuildFileBlock: a fresh, compacted NAME.DAT and NAME.IX from the old NAME.DAT.
+//
+// The old data file is read slot by slot without trusting its header (the file size
+// gives the slot count), so a damaged header or free chain loses nothing. The new
+// pair is built under a temporary name and moved into place at the end; the old
+// data file stays as NAME.SAV.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/bytes.h"
+#include "isam/data_file.h"
+#include "isam/isam.h"
+#include "platform/dos_error.h"
+
+namespace zk::isam {
+namespace {
+
+ProgressHook& Hook() {
+  static ProgressHook hook;
+  return hook;
+}
+
+void Progress(int pass, uint32_t done, uint32_t total) {
+  if (Hook()) Hook()(pass, done, total);
+}
+
+// Reads the live records of an old data file whose header may be damaged.
+class OldData {
+ public:
+  OldData(File& file, uint32_t record_length, bool variable)
+      : file_(file), record_length_(record_length), variable_(variable) {}
+
+  int Open() {
+    int err = 0;
+    int64_t size = file_.Size(&err);
+    if (size < 0) return kDataIoError;
+    uint64_t n = static_cast<uint64_t>(size) / record_length_;
+    slots_ = static_cast<uint32_t>(std::min<uint64_t>(n, kMaxSlots));
+    return kOk;
+  }
+  uint32_t slots() const { return slots_; }
+
+  // The record starting at `slot`, or false when the slot holds none (free, a
+  // continuation, or a broken chain, which `damaged` reports).
+  bool Read(uint32_t slot, std::vector<uint8_t>* rec, bool* damaged) {
+    *damaged = false;
+    std::vector<uint8_t> buf(record_length_);
+    if (!ReadSlot(slot, buf.data())) return (*damaged = true, false);
+    uint32_t tag = DecodeFixed32(buf.data());
+    if (!variable_) {
+      if (tag != kSlotFixed) return false;
+      rec->assign(buf.begin(), buf.end());
+      return true;
+    }
+    if ((tag & kSlotKindMask) != kSlotHead) return false;
+    uint32_t length = DecodeFixed32(buf.data() + kHeadLengthOffset);
+    if (length < 4 || length > kMaxVariableLength) return (*damaged = true, false);
+    rec->assign(length, 0);
+    uint32_t pos = 4, sections = SectionsFor(length, record_length_);
+    for (uint32_t i = 0;; ++i) {
+      size_t offset = i == 0 ? kHeadDataOffset : kContinuationDataOffset;
+      uint32_t n = std::min<uint32_t>(record_length_ - static_cast<uint32_t>(offset),
+                                      length - pos);
+      std::copy(buf.begin() + offset, buf.begin() + offset + n, rec->begin() + pos);
+      pos += n;
+      uint32_t next = tag & kSlotNumberMask;
+      if (i + 1 == sections) return next == 0 || (*damaged = true, false);
+      if (next == 0 || next >= slots_ || !ReadSlot(next, buf.data()))
+        return (*damaged = true, false);
+      tag = DecodeFixed32(buf.data());
+      if ((tag & kSlotKindMask) != kSlotContinuation) return (*damaged = true, false);
+    }
+  }
+
+ private:
+  bool ReadSlot(uint32_t slot, uint8_t* buf) {
+    size_t got = 0;
+    return file_.ReadAt(uint64_t{slot} * record_length_, buf, record_length_, &got) ==
+               0 &&
+           got == record_length_;
+  }
+
+  File& file_;
+  uint32_t record_length_;
+  bool variable_;
+  uint32_t slots_ = 0;
+};
+
+std::string QuotedKey(const std::string& key) {
+  std::string out = "\"";
+  for (unsigned char c : key) {
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out + "\"";
+}
+
+// The rebuild proper, into the pair `tmp` (created empty by the caller).
+int BuildInto(FileBlock& out, OldData& old, bool variable, uint32_t record_length,
+              const std::vector<KeyDescriptor>& keys, const KeyBuilder& build_key,
+              std::string* report) {
+  // Pass 0: copy the live records, compacted, in their old order.
+  uint32_t live = 0;
+  std::vector<uint8_t> rec;
+  for (uint32_t slot = 1; slot < old.slots(); ++slot) {
+    bool damaged = false;
+    if (old.Read(slot, &rec, &damaged)) ++live;
+  }
+  std::vector<uint32_t> refs;
+  uint32_t done = 0;
+  for (uint32_t slot = 1; slot < old.slots(); ++slot) {
+    bool damaged = false;
+    if (!old.Read(slot, &rec, &damaged)) {
+      if (damaged)
+        *report += "Damaged record at slot " + std::to_string(slot) + " skipped\r\n";
+      continue;
+    }
+    uint32_t ref = 0;
+    int st = variable ? out.AddVariableRecord(rec.data(),
+                                              static_cast<uint32_t>(rec.size()), &ref)
+                      : out.AddRecord(rec.data(), &ref);
+    if (st) return st;
+    refs.push_back(ref);
+    Progress(0, ++done, live);
+  }
+  // Passes 1..: the keys, one index at a time. A record whose key repeats an earlier
+  // record's key in an index without duplicates is dropped with all its keys.
+  std::vector<bool> dropped(refs.size(), false);
+  std::vector<uint8_t> buf(variable ? kMaxVariableLength : record_length);
+  auto read = [&](uint32_t ref, uint32_t* len) {
+    if (!variable) {
+      *len = record_length;
+      return out.GetRecord(ref, buf.data());
+    }
+    return out.GetVariableRecord(ref, buf.data(), static_cast<uint32_t>(buf.size()), len);
+  };
+  auto cut = [&](std::string key, int key_nr) {
+    if (key.size() > static_cast<size_t>(keys[key_nr - 1].max_length))
+      key.resize(keys[key_nr - 1].max_length);
+    return key;
+  };
+  for (int key_nr = 1; key_nr <= static_cast<int>(keys.size()); ++key_nr) {
+    uint32_t alive = 0;
+    for (bool d : dropped) alive += d ? 0 : 1;
+    done = 0;
+    for (size_t i = 0; i < refs.size(); ++i) {
+      if (dropped[i]) continue;
+      uint32_t len = 0;
+      if (int st = read(refs[i], &len)) return st;
+      std::string key = cut(build_key(buf.data(), len, key_nr), key_nr);
+      Progress(key_nr, ++done, alive);
+      if (key.empty()) continue;
+      int st = out.AddKey(key_nr, refs[i], key);
+      if (st == kOk) continue;
+      if (st != kDuplicateKey) return st;
+      dropped[i] = true;
+      *report += "Record " + std::to_string(i + 1) + " dropped: key " +
+                 std::to_string(key_nr) + " " + QuotedKey(key) + " already present\r\n";
+      for (int earlier = 1; earlier < key_nr; ++earlier) {
+        std::string k = cut(build_key(buf.data(), len, earlier), earlier);
+        if (!k.empty())
+          if (int del = out.DeleteKey(earlier, refs[i], k)) return del;
+      }
+      if (int del =
+              variable ? out.DeleteVariableRecord(refs[i]) : out.DeleteRecord(refs[i]))
+        return del;
+    }
+  }
+  return kOk;
+}
+
+}  // namespace
+
+void SetRebuildProgressHook(ProgressHook hook) { Hook() = std::move(hook); }
+
+int RebuildFileBlock(const std::string& name, bool variable, uint32_t record_length,
+                     const std::vector<KeyDescriptor>& keys,
+                     const KeyBuilder& build_key) {
+  if (record_length < kMinRecordLength || record_length > kMaxRecordLength ||
+      keys.empty() || !build_key)
+    return SetIsamStatus(kBadParameter);
+  const std::string dat = name + ".DAT", ix = name + ".IX";
+  // Exclusive opens: a pair that another program has open is not rebuilt under it.
+  File old_dat, old_ix;
+  if (int err = old_dat.Open(dat, ShareMode::kExclusive))
+    return SetIsamStatus(err == kDosAccessDenied ? kShareConflict : kOpenError + err);
+  if (int err = old_ix.Open(ix, ShareMode::kExclusive); err == kDosAccessDenied)
+    return SetIsamStatus(kShareConflict);
+  OldData old(old_dat, record_length, variable);
+  if (int st = old.Open()) return SetIsamStatus(st);
+
+  const std::string tmp = name + ".REBUILD";
+  if (int st = CreateFileBlock(tmp, record_length, keys)) return st;
+  std::string report;
+  int st = kOk;
+  {
+    std::unique_ptr<FileBlock> out;
+    st = FileBlock::Open(tmp, false, false, false, &out);
+    if (st == kOk) st = out->LockFileBlock();
+    if (st == kOk)
+      st = BuildInto(*out, old, variable, record_length, keys, build_key, &report);
+    if (out) {
+      if (out->locked()) out->UnlockFileBlock();
+      int close = out->Close();
+      if (st == kOk) st = close;
+    }
+  }
+  if (st != kOk) {
+    std::remove((tmp + ".DAT").c_str());
+    std::remove((tmp + ".IX").c_str());
+    return SetIsamStatus(st);
+  }
+  std::string msg = "Rebuild of " + dat + "\r\n" + report;
+  if (report.empty()) msg += "No records dropped\r\n";
+  WriteWholeFile(name + ".MSG", msg);
+  // The old data file is kept as NAME.SAV (a second name for it, or a copy), then the
+  // new data file replaces it in one step and the index follows.
+  const std::string sav = name + ".SAV";
+  std::remove(sav.c_str());
+  if (link(dat.c_str(), sav.c_str()) != 0) {
+    std::string bytes;
+    if (ReadWholeFile(dat, &bytes) != 0 || WriteWholeFile(sav, bytes) != 0)
+      return SetIsamStatus(kDataIoError);
+  }
+  if (std::rename((tmp + ".DAT").c_str(), dat.c_str()) != 0 ||
+      std::rename((tmp + ".IX").c_str(), ix.c_str()) != 0)
+    return SetIsamStatus(kOpenError + DosErrorFromErrno(errno, true));
+  return SetIsamStatus(kOk);
+}
+
+}  // namespace zk::isam
