@@ -342,14 +342,15 @@ int CmdInit(const Args& args) {
   if (dir.back() != '/') dir += '/';
 
   std::error_code ec;
-  const fs::path target(dir);
+  // Without the closing "/", so that a plain file named DIR is seen as one.
+  const fs::path target(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir);
   bool created = false;
   if (fs::exists(fs::symlink_status(target, ec))) {
     if (!fs::is_directory(target, ec)) return CommandError(dir + " is not a directory");
     if (!fs::is_empty(target, ec) || ec) return CommandError(dir + " is not empty");
   }
   // The topmost directory that init creates, so that a failure removes it all.
-  fs::path top = target.parent_path();  // dir ends in "/": drop the empty last part
+  fs::path top = target;
   if (!fs::exists(top, ec)) {
     while (top.has_parent_path() && top.parent_path() != top &&
            !fs::exists(top.parent_path(), ec))

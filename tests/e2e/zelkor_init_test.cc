@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "core/config.h"
+#include "platform/paths.h"
 #include "testing/test_support.h"
 #include "wildcat/confdesc.h"
 #include "wildcat/filearea.h"
@@ -139,6 +140,7 @@ TEST(ZkadminInitTest, DefaultsIntoAnExistingEmptyDirectory) {
 
 TEST(ZkadminInitTest, FailuresWriteNothing) {
   TempDir tmp;
+  ASSERT_EQ(mkdir((tmp / "busy").c_str(), 0755), 0);
   WriteFile(tmp / "busy/KEEP.ME", "x");
   WriteFile(tmp / "plainfile", "x");
   struct Case {

@@ -79,11 +79,12 @@ TEST(ZelkorRunTest, FileRunScansInboundThenSecureInDirectoryOrder) {
 TEST(ZelkorRunTest, ScanEndsAfterEmptyDirectoriesAndReportsMissingOnes) {
   struct Case {
     std::vector<std::string> args;
-    const char* remove_dir;  // made missing before the run, or nullptr
+    const char* missing_dir;  // removed before the run, or nullptr
     std::vector<std::string> scan_lines;
   } cases[] = {
+      // A TIC in the bad directory is not looked at without -TossBad.
       {{"FILE"}, nullptr, {"* No Tic files to Process!", "* No Tic files to Process!"}},
-      {{"FILE", "-TossBad"}, nullptr, {"* No Tic files to Process!"}},
+      {{"FILE", "-TossBad"}, "inbound", {"* No Tic files to Process!"}},
       {{"FILE"},
        "inbound",
        {"! IOerror Code : 3", "! Description  : Path not found",
@@ -91,9 +92,10 @@ TEST(ZelkorRunTest, ScanEndsAfterEmptyDirectoriesAndReportsMissingOnes) {
   };
   for (const Case& c : cases) {
     Installation inst;
-    if (c.remove_dir) ASSERT_EQ(rmdir((inst / c.remove_dir).c_str()), 0);
-    WriteFile(inst / "badtic/X.TIC", "");  // only -TossBad looks here...
-    if (c.args.size() == 2) unlink((inst / "badtic/X.TIC").c_str());  // ...and finds none
+    if (c.missing_dir) {
+      ASSERT_EQ(rmdir((inst / c.missing_dir).c_str()), 0);
+    }
+    if (c.args.size() == 1) WriteFile(inst / "badtic/X.TIC", "");
     RunResult r = inst.Zelkor(c.args);
     EXPECT_EQ(r.exit_code, 0);
     std::string log = inst.Log();
@@ -104,7 +106,8 @@ TEST(ZelkorRunTest, ScanEndsAfterEmptyDirectoriesAndReportsMissingOnes) {
       want += "   " + line + "\r\n";
     }
     want += "   * Zelkor Exited with ErrorLevel #0\r\n";
-    EXPECT_NE(log.find("not available in this build\r\n" + want), std::string::npos)
+    EXPECT_NE(log.find("queue files is not available in this build\r\n" + want),
+              std::string::npos)
         << log;
   }
 }
@@ -191,14 +194,16 @@ TEST(ZelkorRunTest, RunTimeErrorsAreReportedAndReleaseTheFlag) {
     std::string log = PinTimes(inst.Log());
     size_t report = log.find("   % Run Time Error Occured!\r\n   % Memory Address : ");
     ASSERT_NE(report, std::string::npos) << c.kind << log;
-    size_t after_address = log.find("\r\n", report + 33) + 2;
-    std::vector<std::string> rest = {"% Error Code     : " + std::to_string(c.code)};
-    std::string want = Entries(rest) + "   % Error Desc     : Unknown Error\r\n" +
+    const std::string label = "% Memory Address : ";
+    size_t address_at = log.find(label, report) + label.size();
+    size_t after_address = log.find("\r\n", address_at) + 2;
+    std::string want = Entries({"% Error Code     : " + std::to_string(c.code)}) +
+                       "   % Error Desc     : Unknown Error\r\n" +
                        Entries({"% " + inst.home() + "zelkor terminated abnormaly"}) +
                        Entries(kShutdown) + "\r\nEnd Time: " + kPinnedStamp + "\r\n";
     EXPECT_EQ(log.substr(after_address), want) << c.kind;
     // The address line is "high:low" in decimal.
-    std::string address = log.substr(report + 51, after_address - 2 - report - 51);
+    std::string address = log.substr(address_at, after_address - 2 - address_at);
     EXPECT_NE(address.find(':'), std::string::npos) << address;
     EXPECT_EQ(address.find_first_not_of("0123456789:"), std::string::npos) << address;
     EXPECT_EQ(inst.ConfigBytes(), before) << c.kind;

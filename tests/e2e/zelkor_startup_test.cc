@@ -273,10 +273,11 @@ TEST(ZelkorStartUpTest, ReadOnlyHomeIsReportedAsUnavailableAndNothingChanges) {
 }
 
 TEST(ZelkorConcurrencyTest, TwoRunsAtOnceNeverHoldTheConfigurationTogether) {
+  int refusals = 0;
   for (int round = 0; round < 4; ++round) {
     Installation inst;
     // Enough TIC files to keep a run busy for a while.
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 2000; ++i)
       WriteFile(inst / ("inbound/F" + std::to_string(i) + ".TIC"), "");
     const std::string before = inst.ConfigBytes();
     RunResult a, b;
@@ -305,7 +306,10 @@ TEST(ZelkorConcurrencyTest, TwoRunsAtOnceNeverHoldTheConfigurationTogether) {
     }
     EXPECT_EQ(blocks + refused, 2u);
     ExpectReleased(inst, before);
+    refusals += refused;
   }
+  // Started together, the second run nearly always meets the first one's flag.
+  EXPECT_GE(refusals, 1);
 }
 
 }  // namespace
