@@ -238,9 +238,13 @@ TEST(ZelkorStartUpTest, UnwritableErrorLogIsDroppedQuietly) {
 std::optional<RunResult> RunWithReadOnlyHome(const Installation& inst,
                                              const std::vector<std::string>& args) {
   if (geteuid() != 0) {
+    // Without root, permissions make the home and its files read-only.
+    const std::string config = inst / "ZKCONFIG.DAT";
+    chmod(config.c_str(), 0444);
     chmod(inst.home().c_str(), 0555);
     RunResult r = inst.Zelkor(args);
     chmod(inst.home().c_str(), 0755);
+    chmod(config.c_str(), 0644);
     return r;
   }
   std::string home = inst.home();
