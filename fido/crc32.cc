@@ -1,9 +1,15 @@
 #include "fido/crc32.h"
 
-#include <fcntl.h>
+#include <sys/uio.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "core/bytes.h"
 #include "platform/dos_error.h"
@@ -20,6 +26,10 @@ namespace {
 // Bytes read from the file per call. Large enough that system calls cost
 // nothing, small enough that the block is still in cache when it is folded.
 constexpr size_t kFileBlockSize = 256 * 1024;
+// Files from this size on are checked in several threads when they are in the
+// page cache (see CachedFileCrc).
+constexpr uint64_t kSplitMinimum = 16 * 1024 * 1024;
+constexpr unsigned kMaxThreads = 4;
 
 using Crc32Table = std::array<std::array<uint32_t, 256>, 16>;
 
@@ -108,6 +118,99 @@ bool HaveClmul() {
 }
 #endif
 
+// Polynomial arithmetic modulo P in the reflected domain: bit 31 is x^0.
+constexpr uint32_t kXPow0 = 0x80000000u;
+
+constexpr uint32_t MultiplyModP(uint32_t a, uint32_t b) {
+  uint32_t product = 0;
+  for (uint32_t m = kXPow0; m != 0; m >>= 1) {
+    if (a & m) product ^= b;
+    b = (b & 1) ? (b >> 1) ^ kCrc32Polynomial : b >> 1;
+  }
+  return product;
+}
+
+// x^(2^k) mod P for k = 0..31.
+constexpr std::array<uint32_t, 32> MakeXPow2Pow() {
+  std::array<uint32_t, 32> t{};
+  t[0] = kXPow0 >> 1;  // x^1
+  for (size_t k = 1; k < t.size(); ++k) t[k] = MultiplyModP(t[k - 1], t[k - 1]);
+  return t;
+}
+
+constexpr std::array<uint32_t, 32> kXPow2Pow = MakeXPow2Pow();
+
+// The CRC of the whole file, read from the start in one thread. Empty on a read
+// error.
+std::optional<uint32_t> SequentialFileCrc(const File& file) {
+  auto buffer = std::make_unique<uint8_t[]>(kFileBlockSize);
+  uint32_t reg = kCrc32Start;
+  for (uint64_t offset = 0;; offset += kFileBlockSize) {
+    size_t got = 0;
+    if (file.ReadAt(offset, buffer.get(), kFileBlockSize, &got) != kDosOk)
+      return std::nullopt;
+    reg = Crc32Update(reg, buffer.get(), got);
+    if (got < kFileBlockSize) return ~reg;
+  }
+}
+
+// The CRC of bytes [begin, end) when all of them are in the page cache: the
+// reads never wait for the disk (RWF_NOWAIT), so a file that is not cached is
+// never read in pieces from several places at once. Empty when a read would
+// wait, fails or comes up short.
+std::optional<uint32_t> CachedRangeCrc(const File& file, uint64_t begin, uint64_t end,
+                                       const std::atomic<bool>& give_up) {
+  auto buffer = std::make_unique<uint8_t[]>(kFileBlockSize);
+  uint32_t reg = kCrc32Start;
+  for (uint64_t offset = begin; offset < end && !give_up;) {
+    struct iovec io = {buffer.get(), static_cast<size_t>(std::min<uint64_t>(
+                                         kFileBlockSize, end - offset))};
+    ssize_t got = preadv2(file.fd(), &io, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    reg = Crc32Update(reg, buffer.get(), static_cast<size_t>(got));
+    offset += static_cast<uint64_t>(got);
+  }
+  if (give_up) return std::nullopt;
+  return ~reg;
+}
+
+// A large file that is already in the page cache is cut into one range per
+// thread (at most kMaxThreads); each range is read and folded where it lies and
+// the range CRCs are combined. Reading from the cache is a memory copy, so this
+// spreads the copies over several cores. Empty when any range cannot be read
+// from the cache completely; the caller then reads the file from the start.
+std::optional<uint32_t> CachedFileCrc(const File& file, int64_t size) {
+  unsigned threads =
+      std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads < 2) return std::nullopt;
+  const uint64_t total = static_cast<uint64_t>(size);
+  std::vector<std::optional<uint32_t>> parts(threads);
+  std::atomic<bool> give_up{false};
+  auto range_begin = [&](unsigned i) { return total / threads * i; };
+  auto run = [&](unsigned i) {
+    uint64_t end = i + 1 == threads ? total : range_begin(i + 1);
+    parts[i] = CachedRangeCrc(file, range_begin(i), end, give_up);
+    if (!parts[i]) give_up = true;
+  };
+  std::vector<std::thread> workers;
+  for (unsigned i = 1; i < threads; ++i) workers.emplace_back(run, i);
+  run(0);
+  for (std::thread& w : workers) w.join();
+
+  uint32_t crc = 0;  // the CRC of no bytes
+  for (unsigned i = 0; i < threads; ++i) {
+    if (!parts[i]) return std::nullopt;
+    uint64_t end = i + 1 == threads ? total : range_begin(i + 1);
+    crc = Crc32Combine(crc, *parts[i], end - range_begin(i));
+  }
+  // A file that grew meanwhile has more to read; the sequential read sees it.
+  char more;
+  size_t got = 0;
+  if (file.ReadAt(total, &more, 1, &got) != kDosOk || got != 0) return std::nullopt;
+  return crc;
+}
+
 }  // namespace
 
 uint32_t Crc32UpdateBytewise(uint32_t reg, const void* data, size_t size) {
@@ -150,20 +253,23 @@ uint32_t Crc32Of(std::string_view bytes) {
   return ~Crc32Update(kCrc32Start, bytes.data(), bytes.size());
 }
 
+uint32_t Crc32Combine(uint32_t crc1, uint32_t crc2, uint64_t length2) {
+  // Appending length2 bytes multiplies the first CRC by x^(8 * length2).
+  uint32_t power = kXPow0;
+  for (unsigned k = 3; length2 != 0; length2 >>= 1, ++k)
+    if (length2 & 1) power = MultiplyModP(kXPow2Pow[k % 32], power);
+  return MultiplyModP(power, crc1) ^ crc2;
+}
+
 std::string FileCrcText(const std::string& path) {
   File file;
   if (file.Open(path, ShareMode::kReadOnly) != kDosOk) return std::string();
-  posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  auto buffer = std::make_unique<uint8_t[]>(kFileBlockSize);
-  uint32_t reg = kCrc32Start;
-  for (;;) {
-    size_t got = 0;
-    if (file.Read(buffer.get(), kFileBlockSize, &got) != kDosOk) return std::string();
-    reg = Crc32Update(reg, buffer.get(), got);
-    if (got < kFileBlockSize) break;
-  }
+  int64_t size = file.Size();
+  std::optional<uint32_t> crc;
+  if (size >= static_cast<int64_t>(kSplitMinimum)) crc = CachedFileCrc(file, size);
+  if (!crc) crc = SequentialFileCrc(file);
   file.Close();
-  return HexText(~reg, 4);
+  return crc ? HexText(*crc, 4) : std::string();
 }
 
 std::string HexText(uint32_t value, int size) {

@@ -3,11 +3,14 @@
 // The CRC is the one of zlib, ISO-HDLC and IEEE 802.3: reflected polynomial
 // 0xEDB88320, register started at 0xFFFFFFFF, result inverted. Every file that a
 // TIC names is checked with it, so it is the inner loop of every toss and runs at
-// memory speed: the file is read in large blocks into one fixed buffer (memory
-// use does not grow with the file) and the blocks are folded with carry-less
+// memory speed: the file is read in large blocks into fixed buffers (memory use
+// does not grow with the file) and the blocks are folded with carry-less
 // multiplication where the processor has it (x86-64 PCLMULQDQ), else sliced
-// sixteen bytes at a time. Every path gives exactly the byte-at-a-time result of
-// the classic 256-entry table, which Crc32UpdateBytewise keeps as the reference.
+// sixteen bytes at a time. A large file that is already in the page cache is
+// read in a few ranges at once on several cores and the range CRCs combined;
+// a file that must come from the disk is always read from start to end. Every path gives
+// exactly the byte-at-a-time result of the classic 256-entry table, which
+// Crc32UpdateBytewise keeps as the reference.
 //
 // All functions are pure or read only the named file; they are safe to call from
 // any thread.
@@ -34,6 +37,8 @@ uint32_t Crc32UpdateSliced(uint32_t reg, const void* data, size_t size);
 
 // The finished CRC-32 of a block of bytes (start value and inversion applied).
 uint32_t Crc32Of(std::string_view bytes);
+// The finished CRC of A followed by B, from the CRCs of A and of B and B's length.
+uint32_t Crc32Combine(uint32_t crc_a, uint32_t crc_b, uint64_t length_b);
 
 // CRC-32 of a whole file as 8 upper-case hexadecimal digits, most significant
 // first. Empty when the file cannot be opened, or when reading it fails part way

@@ -1,6 +1,8 @@
 #include "fido/crc32.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <random>
@@ -65,6 +67,17 @@ TEST(Crc32Test, UpdatesChainAcrossAnySplit) {
   }
 }
 
+TEST(Crc32Test, CombineMatchesZlib) {
+  const std::string data = RandomBytes(100000, 3);
+  for (size_t split : {size_t{0}, size_t{1}, size_t{4095}, size_t{65536}, data.size()}) {
+    std::string_view a(data.data(), split), b(data.data() + split, data.size() - split);
+    EXPECT_EQ(Crc32Combine(Crc32Of(a), Crc32Of(b), b.size()), ZlibCrc(data)) << split;
+    EXPECT_EQ(Crc32Combine(Crc32Of(a), Crc32Of(b), b.size()),
+              static_cast<uint32_t>(
+                  crc32_combine(ZlibCrc(a), ZlibCrc(b), static_cast<z_off_t>(b.size()))));
+  }
+}
+
 TEST(HexTextTest, DigitsPerSize) {
   EXPECT_EQ(HexText(0xCBF43926, 4), "CBF43926");
   EXPECT_EQ(HexText(0x0000ABCD, 4), "0000ABCD");
@@ -87,6 +100,21 @@ TEST_F(FileCrcTest, MatchesZlibForEverySizeAroundTheReadBlocks) {
     test::WriteFile(dir_ / "f.bin", data);
     EXPECT_EQ(FileCrcText(dir_ / "f.bin"), HexText(ZlibCrc(data), 4)) << size;
   }
+}
+
+// Large files are read in ranges on several threads when they are in the page
+// cache, and from start to end when they are not; both give zlib's CRC.
+TEST_F(FileCrcTest, LargeFilesInAndOutOfThePageCache) {
+  const std::string data = RandomBytes((17 << 20) + 12345, 4);
+  const std::string want = HexText(ZlibCrc(data), 4);
+  test::WriteFile(dir_ / "big.bin", data);
+  EXPECT_EQ(FileCrcText(dir_ / "big.bin"), want);
+
+  File f;
+  ASSERT_EQ(f.Open(dir_ / "big.bin", ShareMode::kReadOnly), 0);
+  fdatasync(f.fd());
+  posix_fadvise(f.fd(), 0, 0, POSIX_FADV_DONTNEED);  // clean pages leave the cache
+  EXPECT_EQ(FileCrcText(dir_ / "big.bin"), want);
 }
 
 TEST_F(FileCrcTest, EmptyFileAndSample) {

@@ -184,7 +184,10 @@ std::vector<std::string> MessageKludges(const StoredMessageHeader& h, bool kill_
   k.push_back("INTL " + ZoneNetNode(h.DestZone, h.DestNet, h.DestNode) + " " +
               ZoneNetNode(h.OrigZone, h.OrigNet, h.OrigNode));
   std::string msgid = "MSGID: " + ZoneNetNode(h.OrigZone, h.OrigNet, h.OrigNode);
-  if (h.OrigPoint != 0) msgid += "." + std::to_string(h.OrigPoint);
+  if (h.OrigPoint != 0) {
+    msgid += '.';
+    msgid += std::to_string(h.OrigPoint);
+  }
   k.push_back(msgid + " " + std::string(serial));
   k.push_back("PID: " + std::string(program_id));
   bool direct = h.Attribute & kMsgAttrDirect,
