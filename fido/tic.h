@@ -20,14 +20,13 @@
 #include <vector>
 
 #include "core/address.h"
+#include "core/version.h"
 #include "fido/tic_lines.h"
 #include "fido/tic_record.h"
 #include "platform/clock.h"
 
 namespace zk {
 
-inline constexpr char kProgramName[] = "Zelkor";
-inline constexpr char kProgramVersion[] = "1.0.g2";
 inline constexpr size_t kSeenbyLineMax = 30;
 
 // One row of the keyword table: the line's first `compare_length` characters in

@@ -21,11 +21,10 @@
 #include <vector>
 
 #include "core/address.h"
+#include "core/version.h"
 
 namespace zk {
 
-inline constexpr char kProgramName[] = "Zelkor";
-inline constexpr char kProgramVersion[] = "1.0.g2";
 
 // RunCommands bits.
 inline constexpr uint16_t kCommandFile = 1;

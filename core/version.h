@@ -1,0 +1,9 @@
+// The product's name and version, as the programs show and log them.
+#pragma once
+
+namespace zk {
+
+inline constexpr char kProgramName[] = "Zelkor";
+inline constexpr char kProgramVersion[] = "1.0.g2";
+
+}  // namespace zk
