@@ -2,10 +2,12 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 // curses.h defines macros with common names (clear, move, refresh, ...): it comes last.
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 
 namespace zk {
 namespace {
@@ -49,10 +52,71 @@ struct Terminal::State {
   int colors = 0;
   std::map<int, short> pairs;  // fg * 256 + bg -> colour pair
   short next_pair = 1;
-  int cursor_col = 1, cursor_row = 1;
-  bool cursor_visible = true;
+  int cur_col_ = 1, cur_row_ = 1;
+  bool cur_visible_ = true;
   std::atomic<bool> input_open{true};
+  // What puts the cursor back where it was before the screen opened (empty when
+  // the terminal did not say where it was).
+  std::string cursor_back_;
+  // Keys typed before the terminal answered the cursor query, for NextByte.
+  std::string typed_ahead_;
 };
+
+namespace {
+
+std::string Capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return std::string();
+  return value;
+}
+
+void WriteRaw(const std::string& bytes) {
+  if (bytes.empty()) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+// Asks the terminal where its cursor is (DSR, "ESC [ 6 n"; the answer is
+// "ESC [ row ; col R"). Other bytes that arrive meanwhile are keys typed ahead and
+// are kept. Gives 0, 0 when no answer came within the wait.
+std::pair<int, int> QueryCursor(int in_fd, std::string* typed_ahead) {
+  constexpr int kAnswerWaitMs = 1000;
+  termios saved{};
+  if (tcgetattr(in_fd, &saved) != 0) return {0, 0};
+  termios quiet = saved;
+  quiet.c_lflag &= ~(ICANON | ECHO);
+  quiet.c_cc[VMIN] = 1;
+  quiet.c_cc[VTIME] = 0;
+  tcsetattr(in_fd, TCSANOW, &quiet);
+  WriteRaw("\x1b[6n");
+
+  std::string got;
+  int row = 0, col = 0;
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  while (row == 0) {
+    int wait = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    deadline - std::chrono::steady_clock::now())
+                                    .count());
+    pollfd fd{in_fd, POLLIN, 0};
+    if (wait <= 0 || poll(&fd, 1, wait) <= 0) break;
+    char c;
+    if (read(in_fd, &c, 1) != 1) break;
+    got += c;
+    size_t start = got.rfind("\x1b[");
+    if (c == 'R' && start != std::string::npos &&
+        std::sscanf(got.c_str() + start, "\x1b[%d;%dR", &row, &col) == 2) {
+      got.erase(start);
+    } else {
+      row = col = 0;
+    }
+  }
+  tcsetattr(in_fd, TCSANOW, &saved);
+  *typed_ahead += got;
+  return {row, col};
+}
+
+}  // namespace
 
 std::unique_ptr<Terminal> Terminal::Open() {
   if (!isatty(STDOUT_FILENO)) return nullptr;
@@ -66,8 +130,21 @@ std::unique_ptr<Terminal> Terminal::Open() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
     std::setlocale(LC_CTYPE, "C.UTF-8");
 
-  // Lines written before the screen opened must reach the terminal first.
-  std::fflush(stdout);
+  int input_fd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+
+  // Leaving the alternate screen restores the cursor, but ncurses then sends it to
+  // the first column (and its own scrolling reuses the terminal's saved cursor), so
+  // the position is asked for here and put back once ncurses has let go.
+  std::fflush(stdout);  // lines written before the screen opened go first
+  int error = 0;
+  if (input_fd >= 0 && setupterm(nullptr, STDOUT_FILENO, &error) == OK) {
+    std::string cup = Capability("cup");
+    auto [row, col] = QueryCursor(input_fd, &state->typed_ahead_);
+    if (!cup.empty() && row > 0 && col > 0)
+      if (const char* back = tiparm(cup.c_str(), row - 1, col - 1))
+        state->cursor_back_ = back;
+    del_curterm(cur_term);
+  }
   state->screen = newterm(nullptr, stdout, stdin);
   if (state->screen == nullptr) {
     std::setlocale(LC_CTYPE, state->old_locale.c_str());
@@ -85,7 +162,6 @@ std::unique_ptr<Terminal> Terminal::Open() {
     start_color();
     state->colors = COLORS;
   }
-  int input_fd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
   return std::unique_ptr<Terminal>(new Terminal(std::move(state), input_fd));
 }
 
@@ -101,6 +177,7 @@ void Terminal::Close() {
   delscreen(state_->screen);
   state_->screen = nullptr;
   std::fflush(stdout);
+  WriteRaw(state_->cursor_back_);
   std::setlocale(LC_CTYPE, state_->old_locale.c_str());
 }
 
@@ -134,19 +211,19 @@ void Terminal::Show(const VideoBuffer& video, int first_row, int last_row) {
       mvadd_wch(row - 1, col - 1, &cc);
     }
   }
-  move(state_->cursor_row - 1, state_->cursor_col - 1);
+  move(state_->cur_row_ - 1, state_->cur_col_ - 1);
   refresh();
 }
 
 void Terminal::SetCursor(int col, int row, bool visible) {
   if (state_->screen == nullptr) return;
-  state_->cursor_col = std::clamp(col, 1, std::max(1, std::min(COLS, kScreenColumns)));
-  state_->cursor_row = std::clamp(row, 1, std::max(1, std::min(LINES, kScreenRows)));
-  if (visible != state_->cursor_visible) {
+  state_->cur_col_ = std::clamp(col, 1, std::max(1, std::min(COLS, kScreenColumns)));
+  state_->cur_row_ = std::clamp(row, 1, std::max(1, std::min(LINES, kScreenRows)));
+  if (visible != state_->cur_visible_) {
     curs_set(visible ? 1 : 0);
-    state_->cursor_visible = visible;
+    state_->cur_visible_ = visible;
   }
-  move(state_->cursor_row - 1, state_->cursor_col - 1);
+  move(state_->cur_row_ - 1, state_->cur_col_ - 1);
   refresh();
 }
 
@@ -157,6 +234,11 @@ void Terminal::Beep() {
 }
 
 int Terminal::NextByte(int wait_ms) {
+  if (!state_->typed_ahead_.empty()) {
+    uint8_t first = static_cast<uint8_t>(state_->typed_ahead_.front());
+    state_->typed_ahead_.erase(0, 1);
+    return first;
+  }
   if (input_fd_ < 0 || !state_->input_open) {
     if (wait_ms > 0) poll(nullptr, 0, wait_ms);
     return -1;
