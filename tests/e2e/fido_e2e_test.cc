@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -78,11 +79,15 @@ TEST(ZkCrc32Test, ColoursInATerminal) {
   const std::string tmux = "tmux -S " + socket + " ";
   const std::string inner = test::BinPath("zkcrc32") + " " + (dir / "CHECK.ZIP") + "; " +
                             tmux + "wait-for -S crc-done; read x";
-  ASSERT_EQ(system((tmux + "new-session -d -x 100 -y 20 \"" + inner + "\"").c_str()), 0);
-  ASSERT_EQ(system((tmux + "wait-for crc-done").c_str()), 0);
-  test::RunResult screen =
-      RunProgram({"/bin/sh", "-c", tmux + "capture-pane -p -e -t 0"}, {});
-  RunProgram({"/bin/sh", "-c", tmux + "kill-server"}, {});
+  auto shell = [](const std::string& command) {
+    test::RunOptions options;
+    options.timeout_seconds = 30;
+    return RunProgram({"/bin/sh", "-c", command}, options);
+  };
+  ASSERT_EQ(shell(tmux + "new-session -d -x 100 -y 20 \"" + inner + "\"").exit_code, 0);
+  ASSERT_EQ(shell(tmux + "wait-for crc-done").exit_code, 0);
+  test::RunResult screen = shell(tmux + "capture-pane -p -e -t 0");
+  shell(tmux + "kill-server");
   EXPECT_NE(screen.out.find("ZkCrc32 v1.0.g2.  - 32-bit CRC calculator"),
             std::string::npos)
       << screen.out;
