@@ -5,9 +5,11 @@ zk_library(zk_pipeline SOURCES
   bad_tic.cc
   cleanup.cc
   file_moves.cc
+  forward.cc
   keywords.cc
   lists.cc
-  DEPS zk_core)
+  toss.cc
+  DEPS zk_wildcat zk_wildcat_files zk_fido zk_db zk_status_screen zk_run_state zk_core)
 zk_test(pipeline_test SOURCES
   announce_test.cc
   cleanup_test.cc

@@ -1,0 +1,291 @@
+// End-to-end tests of `zelkor FILE`: real installations made by zkadmin, real TIC
+// files in the inbound directories, the real program, and the files it leaves.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "tests/e2e/pipeline_support.h"
+
+namespace zk::test {
+namespace {
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& names,
+                                  const std::string& re) {
+  std::vector<std::string> out;
+  for (const std::string& n : names)
+    if (std::regex_match(n, std::regex(re))) out.push_back(n);
+  return out;
+}
+
+// Node 1 (2:250/1) is the uplink; nodes 2 and 3 are downlinks of TESTAREA, node 3
+// without TIC files. Area TESTAREA feeds file area 1.
+class FileRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(inst.AddNode("2:250/1", "SECRET", 9, "Up Link"), 1);
+    ASSERT_EQ(inst.AddNode("2:250/2", "PW2", 9, "Down Two"), 2);
+    ASSERT_EQ(inst.AddNode("2:250/3", "PW3", 8, "Down Three"), 3);
+    ASSERT_EQ(inst.AddArea("TESTAREA", 1, "1", "2,3"), 1);
+  }
+  std::vector<std::string> FileDb(int area) {
+    return JsonLines(inst.Admin({"dump", "files", std::to_string(area)}));
+  }
+  Installation inst;
+  const std::string data = std::string(5000, 'z') + "payload";
+};
+
+TEST_F(FileRunTest, ATossedFileLandsInItsAreaAndGoesToEveryDownlink) {
+  inst.DropTic("inbound/", "HELLO.TIC", TicSpec{}, data);
+  RunResult r = inst.Zelkor({"FILE"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/files/1/HELLO.ZIP"), data);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), data);
+
+  std::vector<std::string> files = FileDb(1);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(JsonField(files[0], "FileName"), "HELLO.ZIP");
+  EXPECT_EQ(JsonField(files[0], "FileSize"), std::to_string(data.size()));
+  EXPECT_EQ(JsonField(files[0], "Description"), "A test file");
+  EXPECT_EQ(JsonField(files[0], "UploaderName"), "Zelkor");
+  EXPECT_EQ(JsonField(files[0], "FileAreaNumber"), "1");
+
+  // Node 2 takes TIC files, node 3 does not.
+  std::vector<std::string> tics = Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC");
+  ASSERT_EQ(tics.size(), 1u);
+  std::string tic = ReadFileOrEmpty(inst / "outtic/" + tics[0]);
+  EXPECT_TRUE(Contains(tic, "From 2:250/100.0\r\n")) << tic;
+  EXPECT_TRUE(Contains(tic, "Pw PW2\r\n")) << tic;
+  EXPECT_TRUE(Contains(tic, "Created by Zelkor v1.0.g2")) << tic;
+
+  std::vector<std::string> msgs = Matching(inst.Files("netmail"), "[0-9]+\\.msg");
+  EXPECT_GE(msgs.size(), 2u);
+  std::string log = inst.Log();
+  EXPECT_TRUE(
+      Contains(log, "   * HELLO.ZIP Successfully added to WildCat! Area Number 1\r\n"))
+      << log;
+  EXPECT_TRUE(Contains(log, "   * File forwarded to '2:250/2.0'\r\n")) << log;
+  EXPECT_TRUE(Contains(log, "   * File forwarded to '2:250/3.0'\r\n")) << log;
+  EXPECT_TRUE(Contains(log, "   * OLD tic file deleted successfully\r\n")) << log;
+  EXPECT_EQ(ReadFileOrEmpty(inst / "RUNLATER.LST"),
+            inst / "wildcat/files/1/HELLO.ZIP\r\n");
+}
+
+TEST_F(FileRunTest, RejectedTicsGoWhereTheOutcomeSays) {
+  struct Case {
+    const char* name;
+    TicSpec spec;
+    bool drop_file;
+    bool tic_in_bad, tic_stays;
+    const char* log_line;
+  };
+  TicSpec crc_bad;
+  crc_bad.crc = "DEADBEEF";
+  TicSpec unknown_area;
+  unknown_area.area = "NOSUCH";
+  TicSpec unknown_sender;
+  unknown_sender.from = "2:250/99";
+  TicSpec not_allowed;
+  not_allowed.from = "2:250/2";
+  not_allowed.pw = "PW2";
+  TicSpec wrong_pw;
+  wrong_pw.pw = "WRONG";
+  Case cases[] = {
+      {"missing", TicSpec{}, false, false, true, "! File specified in TIC file missing."},
+      {"crc", crc_bad, true, true, false, "! File CRC failure"},
+      {"area", unknown_area, true, true, false,
+       "* NOSUCH was not in Database or was Inactive."},
+      {"sender", unknown_sender, true, true, false,
+       "! From address \"2:250/99.0\" not found in DataBase"},
+      {"receive", not_allowed, true, true, false,
+       "! Not setup to recieve files from \"2:250/2.0\""},
+      {"password", wrong_pw, true, true, false, "! Password mismatch in tic file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation fresh;
+    fresh.AddNode("2:250/1", "SECRET");
+    fresh.AddNode("2:250/2", "PW2");
+    fresh.AddArea("TESTAREA", 1, "1", "2");
+    fresh.DropTic("inbound/", "CASE.TIC", c.spec, data);
+    if (!c.drop_file) DeleteFileAt(fresh / "inbound/HELLO.ZIP");
+    RunResult r = fresh.Zelkor({"FILE"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(Contains(fresh.Log(), std::string("   ") + c.log_line + "\r\n"))
+        << fresh.Log();
+    EXPECT_EQ(FileExistsAt(fresh / "badtic/CASE.TIC"), c.tic_in_bad);
+    EXPECT_EQ(FileExistsAt(fresh / "inbound/CASE.TIC"), c.tic_stays);
+    if (c.drop_file) EXPECT_EQ(FileExistsAt(fresh / "badtic/HELLO.ZIP"), c.tic_in_bad);
+    EXPECT_TRUE(fresh.Files("queue").empty());
+    EXPECT_TRUE(fresh.Files("outtic").empty());
+  }
+}
+
+TEST_F(FileRunTest, UnknownAreaIsDeletedWhenConfigured) {
+  inst.SetConfigByte(1076, 1);  // KillUnknownTic
+  TicSpec spec;
+  spec.area = "NOSUCH";
+  inst.DropTic("inbound/", "KILL.TIC", spec, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_TRUE(inst.Files("badtic").empty());
+  EXPECT_TRUE(
+      Contains(inst.Log(), "   * Deleted TIC and file as configured in ZKCONFIG!\r\n"));
+}
+
+TEST_F(FileRunTest, AFileNameWithAPathIsRejectedAndNothingOutsideIsTouched) {
+  WriteFile(inst / "wildcat/VICTIM.DAT", "keep");
+  TicSpec spec;
+  spec.file = "../wildcat/VICTIM.DAT";
+  std::string text =
+      "Area TESTAREA\r\nFile ../wildcat/VICTIM.DAT\r\nFrom 2:250/1\r\nPw SECRET\r\n";
+  WriteFile(inst / "inbound/EVIL.TIC", text);
+  ASSERT_EQ(inst.Zelkor({"FILE", "-NOCRC"}).exit_code, 0);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/VICTIM.DAT"), "keep");
+  EXPECT_TRUE(FileExistsAt(inst / "badtic/EVIL.TIC"));
+  EXPECT_TRUE(inst.Files("queue").empty());
+}
+
+TEST_F(FileRunTest, NoFileGoesBackToItsSenderOrToANodeInSeenby) {
+  // Node 2 also sends this area; it sends the file, and node 3 already has it.
+  inst.Admin({"area", "set", "TESTAREA", "--recv", "1,2", "--send", "1,2,3"});
+  TicSpec spec;
+  spec.from = "2:250/2";
+  spec.pw = "PW2";
+  spec.extra_lines = {"Seenby 2:250/3.0", "Seenby 2:250/2.0"};
+  inst.DropTic("inbound/", "LOOP.TIC", spec, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  std::string log = inst.Log();
+  EXPECT_TRUE(Contains(log, "* File forwarded to '2:250/1.0'")) << log;
+  EXPECT_FALSE(Contains(log, "* File forwarded to '2:250/2.0'")) << log;
+  EXPECT_FALSE(Contains(log, "* File forwarded to '2:250/3.0'")) << log;
+  EXPECT_EQ(Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC").size(), 1u);
+}
+
+TEST_F(FileRunTest, PassThroughAreaForwardsAndCleansUpTheInbound) {
+  ASSERT_EQ(inst.AddArea("PASSTHRU", 0, "1", "2"), 2);
+  TicSpec spec;
+  spec.area = "PASSTHRU";
+  inst.DropTic("inbound/", "PT.TIC", spec, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), data);
+  EXPECT_FALSE(FileExistsAt(inst / "RUNLATER.LST"));
+}
+
+TEST_F(FileRunTest, PassThroughAreaWithoutDownlinksKeepsTheFileInBad) {
+  ASSERT_EQ(inst.AddArea("LONELY", 0, "1", ""), 2);
+  TicSpec spec;
+  spec.area = "LONELY";
+  inst.DropTic("inbound/", "PT.TIC", spec, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(FileExistsAt(inst / "badtic/PT.TIC"));
+  EXPECT_EQ(ReadFileOrEmpty(inst / "badtic/HELLO.ZIP"), data);
+}
+
+TEST_F(FileRunTest, TossBadProcessesABadTicThatIsNowGood) {
+  TicSpec spec;
+  spec.from = "2:250/9";
+  inst.DropTic("inbound/", "LATER.TIC", spec, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  ASSERT_TRUE(FileExistsAt(inst / "badtic/LATER.TIC"));
+  // Again with -TossBad while the sender is still unknown: it stays in bad.
+  ASSERT_EQ(inst.Zelkor({"FILE", "-TossBad"}).exit_code, 0);
+  EXPECT_TRUE(FileExistsAt(inst / "badtic/LATER.TIC"));
+  EXPECT_TRUE(
+      Contains(inst.Log(), "   * File and Tic file already in BadTic Directory\r\n"));
+  // The sysop adds the node; now it tosses.
+  inst.AddNode("2:250/9", "SECRET");
+  inst.Admin({"area", "set", "TESTAREA", "--recv", "1,4"});
+  ASSERT_EQ(inst.Zelkor({"FILE", "-TOSSBAD"}).exit_code, 0);
+  EXPECT_TRUE(inst.Files("badtic").empty());
+  EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/files/1/HELLO.ZIP"), data);
+}
+
+TEST_F(FileRunTest, UpdateAnnounceAddsTossedFilesOfAnnounceAreas) {
+  inst.Admin({"area", "set", "TESTAREA", "--flags", "17"});
+  TicSpec spec;
+  spec.magic = "HELLO";
+  inst.DropTic("inbound/", "ANN.TIC", spec, data);
+  ASSERT_EQ(inst.Zelkor({"FILE", "-UpdateAnnounce"}).exit_code, 0);
+  std::vector<std::string> records = JsonLines(inst.Admin({"dump", "announce"}));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(Contains(records[0], "HELLO.ZIP"));
+  EXPECT_TRUE(Contains(records[0], "TESTAREA"));
+  EXPECT_TRUE(Contains(ReadFileOrEmpty(inst / "ALIAS.LST"),
+                       "HELLO        " + inst / "wildcat/files/1/HELLO.ZIP\r\n"));
+}
+
+TEST_F(FileRunTest, ADuplicateFileReplacesTheOldOneAndIsReported) {
+  inst.DropTic("inbound/", "ONE.TIC", TicSpec{}, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  inst.DropTic("inbound/", "TWO.TIC", TicSpec{}, "second version");
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/files/1/HELLO.ZIP"), "second version");
+  EXPECT_EQ(FileDb(1).size(), 1u);
+  EXPECT_TRUE(
+      Contains(inst.Log(), "   * HELLO.ZIP already listed in WildCat! Area Number 1\r\n"))
+      << inst.Log();
+  EXPECT_TRUE(inst.Files("inbound").empty());
+}
+
+TEST_F(FileRunTest, CleanUpKeepsExactlyTheFilesAMessageStillNames) {
+  inst.DropTic("inbound/", "A.TIC", TicSpec{}, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  WriteFile(inst / "queue/ORPHAN.ZIP", "x");
+  WriteFile(inst / "outtic/ZK999999.TIC", "x");
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(inst.Files("queue"), (std::vector<std::string>{"HELLO.ZIP"}));
+  EXPECT_EQ(Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC").size(), 1u);
+  // The mailer sends everything and deletes the messages: the next run cleans up.
+  for (const std::string& m : inst.Files("netmail")) DeleteFileAt(inst / "netmail/" + m);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(inst.Files("queue").empty());
+  EXPECT_TRUE(inst.Files("outtic").empty());
+}
+
+TEST_F(FileRunTest, AKilledRunLeavesEveryFileInboundOrFullyTossed) {
+  // Big files make the CRC and the copies take long enough to be interrupted.
+  const int kFiles = 6;
+  std::string big(8 << 20, 'b');
+  for (int i = 0; i < kFiles; ++i) {
+    TicSpec spec;
+    spec.file = "BIG" + std::to_string(i) + ".ZIP";
+    big[0] = static_cast<char>('0' + i);
+    inst.DropTic("inbound/", "BIG" + std::to_string(i) + ".TIC", spec, big);
+  }
+  for (int delay_ms : {30, 120, 400}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      execl((inst.home() + "zelkor").c_str(), "zelkor", "FILE", nullptr);
+      _exit(127);
+    }
+    usleep(delay_ms * 1000);
+    kill(pid, SIGKILL);
+    int status;
+    waitpid(pid, &status, 0);
+    // A killed run leaves the in-use flag set: ZkUtil /C clears it; here the test does.
+    inst.SetConfigByte(0, 0);
+  }
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  std::vector<std::string> files = FileDb(1);
+  EXPECT_EQ(files.size(), static_cast<size_t>(kFiles));
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_TRUE(
+        FileExistsAt(inst / ("wildcat/files/1/BIG" + std::to_string(i) + ".ZIP")));
+}
+
+}  // namespace
+}  // namespace zk::test

@@ -1,0 +1,196 @@
+#include "tosser/forward.h"
+
+#include <algorithm>
+
+#include "core/console.h"
+#include "core/keyeddb.h"
+#include "core/log.h"
+#include "core/nodedb.h"
+#include "core/text.h"
+#include "fido/stored_message.h"
+#include "fido/tic.h"
+#include "fido/tic_lines.h"
+#include "platform/clock.h"
+#include "platform/dir.h"
+#include "tosser/file_moves.h"
+#include "tosser/run_state.h"
+#include "tosser/status_screen.h"
+
+namespace zk {
+namespace {
+
+constexpr int kMaxNodes = 104;
+constexpr char kSenderName[] = "Zelkor v1.0.g2";
+constexpr uint16_t kForwardAttributes =
+    kMsgAttrPrivate | kMsgAttrFileAttached | kMsgAttrKillSent | kMsgAttrLocal;  // 0x0191
+// A subject holds at most 71 characters before its closing NUL.
+constexpr size_t kSubjectMax = kMsgSubjectSize - 1;
+constexpr size_t kTicNameLength = 12;  // "ZK123456.TIC"
+
+struct Downlink {
+  NodeRecord node;
+  bool receives = true;  // false for the sender and nodes already in Seenby
+};
+
+const FidoAddress& OwnAddressFor(const ConfigRecord& config, const NodeRecord& node) {
+  size_t aka = node.UseAka < config.Address.size() ? node.UseAka : 0;
+  return config.Address[aka];
+}
+
+uint16_t MessageAttributes(uint16_t node_flags) {
+  uint16_t attr = kForwardAttributes;
+  if (node_flags & kNodeDirect) attr |= kMsgAttrDirect;
+  if (node_flags & kNodeCrash)
+    attr |= kMsgAttrCrash;
+  else if (node_flags & kNodeHold)
+    attr |= kMsgAttrHold;
+  return attr;
+}
+
+bool WriteForwardMessage(const ConfigRecord& config, const NodeRecord& node,
+                         const std::string& subject) {
+  StoredMessageHeader h;
+  const FidoAddress& own = OwnAddressFor(config, node);
+  h.FromName = kSenderName;
+  h.ToName = node.NodeSysop;
+  h.Subject = subject;
+  h.DestZone = node.NodeAddress.zone;
+  h.DestNet = node.NodeAddress.net;
+  h.DestNode = node.NodeAddress.node;
+  h.DestPoint = node.NodeAddress.point;
+  h.OrigZone = own.zone;
+  h.OrigNet = own.net;
+  h.OrigNode = own.node;
+  h.OrigPoint = own.point;
+  h.Attribute = MessageAttributes(node.NodeFlags);
+  if (subject.size() > kSubjectMax)
+    LogLine("! Message subject is longer than 71 characters: " + subject);
+  return WriteStoredMessage(h, "", /*kill_file_sent=*/false, kSenderName,
+                            config.NetMailDir);
+}
+
+// Collects the area's downlinks in node-number order.
+std::vector<Downlink> CollectDownlinks(NodeDatabase& nodes, const AreaRecord& area,
+                                       const TicRecord& tic,
+                                       const std::vector<FidoAddress>& seen) {
+  std::vector<Downlink> list;
+  for (int n = 1; n <= kMaxNodes; ++n) {
+    if (!SendsTo(area, n)) continue;
+    NodeRecord node;
+    uint32_t ref = 0;
+    if (!nodes.FindById(n, &ref, &node)) continue;
+    Downlink d{node, true};
+    d.receives = !(node.NodeAddress == tic.From) &&
+                 std::find(seen.begin(), seen.end(), node.NodeAddress) == seen.end();
+    list.push_back(d);
+  }
+  return list;
+}
+
+// Sends the file to one downlink; false when the TIC processing must stop.
+bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& tic,
+                    const std::string& dir,
+                    const std::vector<std::string>& seenby_lines) {
+  const ConfigRecord& config = *ctx.config;
+  std::string address = AddressText(d.node.NodeAddress);
+  ShowDownlinkLine(address);
+  LogLine("* File forwarded to '" + address + "'");
+  bool send_tic = (d.node.NodeFlags & kNodeSendTic) != 0;
+  std::string tic_name;
+  if (send_tic) {
+    tic_name = MakeOutboundTicName(config.OutboundTicDir);
+    TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines};
+    switch (RewriteTic(ResolveName(dir, tic.TicName), config.OutboundTicDir + tic_name,
+                       downlink, config.GmtOffset)) {
+      case TicRewriteResult::kOk:
+        break;
+      case TicRewriteResult::kInputNotOpened:
+      case TicRewriteResult::kReadFailed:
+        ConsoleLine("Unable to Open Tic File");
+        LogLine("! Unable to Open Tic File");
+        return false;
+      case TicRewriteResult::kOutputNotCreated:
+      case TicRewriteResult::kWriteFailed:
+        ConsoleLine("Unable to Create Tic File");
+        LogLine("! Unable to Create Tic File");
+        return false;
+    }
+  }
+  for (const std::string& subject : MessageSubjects(
+           config.OutboundTicDir, tic_name, config.QueueDir, tic.File, send_tic)) {
+    if (!WriteForwardMessage(config, d.node, subject)) {
+      ConsoleLine("Error creating NetMail Message");
+      LogLine("! Error creating message");
+    }
+  }
+  ++Counters().Forwarded;
+  ShowCounters(Counters());
+  return true;
+}
+
+}  // namespace
+
+std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
+  std::vector<FidoAddress> seen;
+  File file;
+  if (file.Open(ResolvePath(tic_path), ShareMode::kReadOnly) != 0) return seen;
+  TicLineReader lines(&file);
+  for (std::string line; lines.Next(&line);)
+    if (line.size() > 6 && UpCaseText(line.substr(0, 6)) == "SEENBY")
+      seen.push_back(ReadTicAddress(TrimBlanks(line.substr(6))));
+  return seen;
+}
+
+std::string MakeOutboundTicName(const std::string& dir) {
+  while (true) {
+    std::string digits = std::to_string(RandomBetween(0, 999999));
+    std::string name = "ZK" + std::string(6 - digits.size(), '0') + digits + ".TIC";
+    if (!PathExists(ResolveName(dir, name))) return name;
+  }
+}
+
+std::vector<std::string> MessageSubjects(const std::string& outbound_tic_dir,
+                                         const std::string& tic_name,
+                                         const std::string& queue_dir,
+                                         const std::string& file_name, bool send_tic) {
+  std::string t = outbound_tic_dir + tic_name;
+  std::string q = queue_dir + file_name;
+  if (!send_tic) return {q};
+  // Both paths with a blank between them must fit the 71 characters of a subject.
+  if (outbound_tic_dir.size() + queue_dir.size() + file_name.size() + kTicNameLength + 1 >
+      kSubjectMax)
+    return {t, q};
+  return {t + " " + q};
+}
+
+ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
+                      const TicRecord& tic, const std::string& dir) {
+  ForwardResult result;
+  std::vector<Downlink> list =
+      CollectDownlinks(*ctx.nodes, area, tic, SeenbyAddresses(dir + tic.TicName));
+  std::vector<std::string> seenby_lines;
+  for (const Downlink& d : list) seenby_lines.push_back(SeenbyLine(d.node.NodeAddress));
+  bool copied = false;
+  for (const Downlink& d : list) {
+    if (!d.receives) continue;
+    if (!copied) {
+      if (!CopyFile(ResolveName(dir, tic.File), ctx.config->QueueDir + tic.File)) {
+        ++Counters().Bad;
+        ConsoleLine("Unable to Copy file: " + tic.File);
+        LogLine("! Unable to Copy file: " + tic.File);
+        LogLine("* Proccessing Next Tic file");
+        result.go_on = false;
+        return result;
+      }
+      copied = true;
+    }
+    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines)) {
+      result.go_on = false;
+      return result;
+    }
+    ++result.sent;
+  }
+  return result;
+}
+
+}  // namespace zk

@@ -1,0 +1,48 @@
+// Forwarding a file to the downlinks of its area.
+//
+// The file is copied once into the queue directory; each downlink that takes TIC
+// files gets its own rewritten TIC in the outbound TIC directory; and each
+// downlink gets a file-attach stored message that tells the mailer what to send.
+// The mailer sends the attached files and deletes the messages; the clean-up of
+// the next FILE run deletes what no message names any more.
+//
+// A file never goes back to the node it came from (the TIC's From address) nor to
+// a node that already stands in one of the TIC's Seenby lines: two linked systems
+// would otherwise pass a file to each other forever. Those nodes still appear in
+// the Seenby lines of the copies the others get.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/address.h"
+#include "core/areadb.h"
+#include "fido/tic_record.h"
+#include "tosser/toss_context.h"
+
+namespace zk {
+
+struct ForwardResult {
+  bool go_on = true;  // false: the TIC processing must stop
+  int sent = 0;       // downlinks that got the file
+};
+
+// Forwards dir + file_name, described by the TIC dir + tic_name, to the area's
+// downlinks.
+ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
+                      const TicRecord& tic, const std::string& dir);
+
+// The addresses of the TIC's Seenby lines.
+std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path);
+
+// "ZK" + six random digits + ".TIC", not yet present in `dir`.
+std::string MakeOutboundTicName(const std::string& dir);
+
+// The subjects of a downlink's messages: one with the TIC and the queued file, or
+// two when both do not fit one subject; the queued file alone without a TIC.
+std::vector<std::string> MessageSubjects(const std::string& outbound_tic_dir,
+                                         const std::string& tic_name,
+                                         const std::string& queue_dir,
+                                         const std::string& file_name, bool send_tic);
+
+}  // namespace zk

@@ -1,0 +1,294 @@
+#include "tosser/toss.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/areadb.h"
+#include "core/console.h"
+#include "core/datetime.h"
+#include "core/halt.h"
+#include "core/log.h"
+#include "core/nodedb.h"
+#include "core/shared_file.h"
+#include "core/text.h"
+#include "fido/crc32.h"
+#include "fido/tic.h"
+#include "platform/dos_error.h"
+#include "platform/paths.h"
+#include "tosser/announce.h"
+#include "tosser/bad_tic.h"
+#include "tosser/file_moves.h"
+#include "tosser/forward.h"
+#include "tosser/keywords.h"
+#include "tosser/lists.h"
+#include "tosser/processor.h"
+#include "tosser/run_state.h"
+#include "tosser/status_screen.h"
+#include "wildcat/filearea.h"
+#include "wildcat/filedb.h"
+
+namespace zk {
+namespace {
+
+constexpr size_t kDescriptionMax = 75;
+
+// One TIC in hand: where it lies and what it says.
+struct TicInHand {
+  const TossContext& ctx;
+  std::string dir;
+  TicRecord tic;
+  std::string TicPath() const { return dir + tic.TicName; }
+  std::string FilePath() const { return ResolveName(dir, tic.File); }
+  bool Switch(uint16_t bit) const { return (ctx.switches & bit) != 0; }
+};
+
+void NextTic() { LogLine("* Processing Next Tic File"); }
+
+void MoveToBadAndReport(const TicInHand& t) {
+  if (MoveToBad(t.dir, t.tic.TicName, t.tic.File, t.ctx.config->BadTicDir,
+                t.Switch(kSwitchTossBad)))
+    NextTic();
+}
+
+bool CrcMatches(const TicInHand& t) {
+  return FileCrcText(t.FilePath()) == UpCaseText(t.tic.Crc);
+}
+
+// Places the inbound file at `destination` and keeps the inbound copy: a hard link
+// on one filesystem, else a copy flushed to the disk. The inbound copy is deleted
+// once the TIC is (DeleteInboundFile). An existing destination is replaced.
+bool PlaceInFileArea(const std::string& source, const std::string& destination) {
+  std::string temporary =
+      DirectoryPart(destination) + ".zk-toss-" + std::to_string(getpid()) + ".tmp";
+  unlink(temporary.c_str());
+  if (link(source.c_str(), temporary.c_str()) == 0) {
+    if (rename(temporary.c_str(), destination.c_str()) == 0) {
+      utimensat(AT_FDCWD, destination.c_str(), nullptr, 0);
+      return true;
+    }
+    int error = DosErrorFromErrno(errno, true);
+    unlink(temporary.c_str());
+    LogIoError(error, source);
+    return false;
+  }
+  if (errno != EXDEV && errno != EPERM && errno != EMLINK) {
+    LogIoError(DosErrorFromErrno(errno, true), source);
+    return false;
+  }
+  return CopyFile(source, destination) && [&] {
+    // The copy must be on the disk before the inbound file may go.
+    int fd = open(destination.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && fdatasync(fd) == 0;
+    if (fd >= 0) close(fd);
+    return ok;
+  }();
+}
+
+void DeleteInboundFile(const std::string& path) {
+  if (int error = DeleteFile(path); error != kDosOk && error != kDosFileNotFound)
+    LogIoError(error, path);
+}
+
+bool DeleteTicFile(const TicInHand& t) {
+  if (int error = DeleteFile(t.TicPath())) {
+    LogIoError(error, t.TicPath());
+    ConsoleLine("Unbale to delete OLD tic file");
+    LogLine("! Unable to delete OLD tic file");
+    return false;
+  }
+  LogLine("* OLD tic file deleted successfully");
+  return true;
+}
+
+FileRecord BuildFileRecord(const TicInHand& t, uint16_t wc_area, const std::string& name,
+                           uint64_t size) {
+  FileRecord rec;
+  rec.FileName = name;
+  rec.FileSize = static_cast<uint32_t>(size);
+  NowStamp(rec.UploadStamp);
+  rec.SecondStamp = rec.UploadStamp;
+  rec.UploaderName = t.ctx.config->Uploader;
+  rec.Description = t.tic.Desc.substr(0, kDescriptionMax);
+  rec.FileAreaNumber = wc_area;
+  std::array<std::string, kKeywordCount> words = KeywordsFromDescription(t.tic.Desc);
+  for (size_t i = 0; i < kKeywordCount; ++i) rec.Keywords[i] = words[i];
+  return rec;
+}
+
+// Steps 12 to 15: the lists, the announce database and the count. `file_path` is
+// empty for a pass-through area, which has no place for the lists.
+void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& file_path) {
+  const ConfigRecord& config = *t.ctx.config;
+  if (!file_path.empty() && !config.RunLaterFile.empty()) {
+    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path)) {
+      ++Counters().Processed;
+      LogIoError(error, config.RunLaterFile);
+      NextTic();
+      return;
+    }
+  }
+  if (!file_path.empty() && !config.AliasFile.empty() && !t.tic.Magic.empty()) {
+    if (int error = UpdateAliasList(config.AliasFile, t.tic.Magic, file_path)) {
+      ++Counters().Processed;
+      LogIoError(error, config.AliasFile);
+      NextTic();
+      return;
+    }
+  }
+  if (t.Switch(kSwitchUpdateAnnounce) && (area.AreaFlags & kAreaAddToAnnounce))
+    AddToAnnounce(t.ctx.home_dir, area.WcFileArea, t.tic);
+  ++Counters().Processed;
+  NextTic();
+}
+
+void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult& sent) {
+  ShowAreaLine("0- PassThrough Area");
+  if (sent.sent == 0) {
+    // Nothing was queued: deleting the inbound copy would lose the file.
+    ++Counters().Bad;
+    LogLine("! Pass-through area " + area.AreaTag +
+            " has no downlink for this file: TIC and file moved to bad directory");
+    MoveToBadAndReport(t);
+    return;
+  }
+  std::string file = t.FilePath();
+  if (DeleteTicFile(t)) DeleteInboundFile(file);
+  FinishTic(t, area, "");
+}
+
+void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
+  const ConfigRecord& config = *t.ctx.config;
+  FileAreaRecord fa;
+  ReadFileArea(config.WildCatHome, area.WcFileArea, &fa);
+  ShowAreaLine(std::to_string(area.WcFileArea) + "- " + fa.AreaTitle);
+  std::string source = t.FilePath();
+  std::string area_dir = fa.AreaPath.empty() ? "" : AddBackslash(fa.AreaPath);
+  std::string destination = area_dir + t.tic.File;
+  // Without a file-area directory the file would land in the current directory.
+  if (area_dir.empty() || !PlaceInFileArea(source, destination)) {
+    ++Counters().Bad;
+    ConsoleLine("Unable to Move file: " + t.dir + t.tic.File);
+    LogLine("! Unable to Move file: " + t.dir + t.tic.File);
+    NextTic();
+    return;
+  }
+  struct stat st;
+  if (stat(destination.c_str(), &st) != 0) {
+    ++Counters().Bad;
+    LogLine("! Error file not found in WildCat file directory");
+    LogLine("! Problem file: " + destination);
+    LogLine("! Tic and File being left in Inbound Directory");
+    ConsoleLine("Leaving Tic and file in Inbound Directory");
+    NextTic();
+    return;
+  }
+  std::string db_path = t.ctx.makewild->FileDbDir + fa.FileDbName;
+  std::unique_ptr<FileDatabase> db = OpenFileDatabase(db_path, *t.ctx.makewild);
+  if (!db) {
+    LogLine("! Could Not Init. " + db_path + ".DAT");
+    HaltProgram(1);
+  }
+  std::string number = std::to_string(area.WcFileArea);
+  bool added = db->AddFile(
+      BuildFileRecord(t, area.WcFileArea, t.tic.File, static_cast<uint64_t>(st.st_size)));
+  CloseFileDatabase(db);
+  if (added) {
+    ConsoleLine("File Successfully added to WildCat! Database");
+    LogLine("* " + t.tic.File + " Successfully added to WildCat! Area Number " + number);
+  } else {
+    ConsoleLine("File already listed in WildCat! Database");
+    LogLine("* " + t.tic.File + " already listed in WildCat! Area Number " + number);
+  }
+  if (DeleteTicFile(t) && source != destination) DeleteInboundFile(source);
+  FinishTic(t, area, destination);
+}
+
+}  // namespace
+
+void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+  TicInHand t{ctx, dir, {}};
+  ProcessingCounters& counters = Counters();
+  if (!ReadTic(dir + entry.name, &t.tic)) {
+    ++counters.Bad;
+    ConsoleLine("Error reading tic file");
+    LogLine("! TIC file not read properly");
+    NextTic();
+    return;
+  }
+  LogLine("*             Area: " + t.tic.Area);
+  LogLine("*        File Name: " + t.tic.File);
+  ShowTic(t.tic);
+
+  // A File line that names a path is never joined to a directory.
+  if (!t.tic.File.empty() && !IsPlainFileName(t.tic.File)) {
+    ++counters.Bad;
+    ConsoleLine("File specified in " + t.tic.TicName + " is not a plain file name.");
+    LogLine("! File name in TIC file is not a plain file name: \"" + t.tic.File + "\"");
+    MoveToBadAndReport(t);
+    return;
+  }
+  if (!FileExists(t.FilePath())) {
+    ConsoleLine("File specified in " + t.tic.TicName + " missing.");
+    LogLine("! File specified in TIC file missing.");
+    LogLine("! TIC file '" + t.tic.TicName + "' being left in inbound directory.");
+    NextTic();
+    ++counters.Bad;
+    return;
+  }
+  if (!t.Switch(kSwitchNoCrc) && !CrcMatches(t)) {
+    ++counters.Bad;
+    ConsoleLine("File's CRC doesn't match that in the TIC file");
+    LogLine("! File CRC failure");
+    MoveToBadAndReport(t);
+    return;
+  }
+  AreaRecord area;
+  uint32_t ref = 0;
+  if (!ctx.areas->FindByTag(t.tic.Area, &ref, &area) || !(area.AreaFlags & kAreaActive)) {
+    ++counters.Bad;
+    ConsoleLine(t.tic.Area +
+                " doesn't exist/inactive!  File and TIC moved to bad directory");
+    LogLine("* " + t.tic.Area + " was not in Database or was Inactive.");
+    if (ctx.config->KillUnknownTic) {
+      DeleteFile(t.TicPath());
+      if (IsPlainFileName(t.tic.File)) DeleteFile(t.FilePath());
+      ConsoleLine("Deleted TIC and file on the fly");
+      LogLine("* Deleted TIC and file as configured in ZKCONFIG!");
+      NextTic();
+      return;
+    }
+    MoveToBadAndReport(t);
+    return;
+  }
+  NodeRecord sender;
+  if (!ctx.nodes->FindByAddress(t.tic.From, &ref, &sender)) {
+    ConsoleLine("From address not found in database!");
+    LogLine("! From address \"" + AddressText(t.tic.From) + "\" not found in DataBase");
+    MoveToBadAndReport(t);
+    return;
+  }
+  if (!ReceivesFrom(area, sender.NodeId)) {
+    ConsoleLine("Not setup to recieve files from this node");
+    LogLine("! Not setup to recieve files from \"" + AddressText(sender.NodeAddress) +
+            "\"");
+    MoveToBadAndReport(t);
+    return;
+  }
+  if (UpCaseText(t.tic.Pw) != UpCaseText(sender.TicPw)) {
+    ConsoleLine("Password mismatch in tic file!");
+    LogLine("! Password mismatch in tic file.");
+    MoveToBadAndReport(t);
+    return;
+  }
+  ForwardResult sent = Forward(ctx, area, t.tic, dir);
+  if (!sent.go_on) return;
+  if (area.WcFileArea == 0)
+    PassThrough(t, area, sent);
+  else
+    TossIntoFileArea(t, area);
+}
+
+}  // namespace zk

@@ -1,0 +1,26 @@
+// TossContext: what the inbound pipeline and the forwarding work with during a
+// FILE run (or a hatch): the configuration, Wildcat!'s configuration, the open
+// area and node databases, the run's switches and the home directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/config.h"
+#include "wildcat/makewild.h"
+
+namespace zk {
+
+class AreaDatabase;
+class NodeDatabase;
+
+struct TossContext {
+  const ConfigRecord* config = nullptr;
+  const MakewildRecord* makewild = nullptr;
+  AreaDatabase* areas = nullptr;
+  NodeDatabase* nodes = nullptr;
+  uint16_t switches = 0;  // RunSwitches
+  std::string home_dir;   // where ANNOUNCE.DAT lies
+};
+
+}  // namespace zk
