@@ -41,6 +41,9 @@ function(zk_test name)
   if(ARG_NEEDS_PROGRAMS)
     add_dependencies(${name} zk_all_programs)
   endif()
+  # One variable per property: gtest_discover_tests splits a ";" list into
+  # separate values, and ENVIRONMENT would keep only the first.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ZK_BIN_DIR=${PROJECT_BINARY_DIR}/bin;ZK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "ZK_BIN_DIR=${PROJECT_BINARY_DIR}/bin"
+                       ENVIRONMENT_MODIFICATION "ZK_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
 endfunction()
