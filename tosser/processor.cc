@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "core/areadb.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "core/halt.h"
 #include "core/log.h"
+#include "core/nodedb.h"
 #include "core/shared_file.h"
 #include "core/text.h"
+#include "isam/isam.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -69,19 +72,39 @@ bool ReadAddressPart(std::string_view text, uint16_t* value) {
 // says so in the activity log; none of them pretends to have done its work.
 
 // Starts the database kit with Wildcat!'s network type.
-bool StartDatabaseKit(uint8_t /*net_type*/) { return true; }
+bool StartDatabaseKit(uint8_t net_type) {
+  return isam::InitIsam(net_type, 0x40000000u, 0) == isam::kOk;
+}
 
 enum class DatabaseOpen { kOk, kAreaFailed, kNodeFailed };
 
-// Opens ALLAREAS and ALLNODES in DataDir (the area database first).
-DatabaseOpen OpenAreaAndNodeDatabases(const ConfigRecord& /*config*/) {
-  LogLine("! Area and node databases are not available in this build");
+// The run's open databases, reachable for the TIC pipeline through
+// RunAreaDatabase / RunNodeDatabase.
+std::unique_ptr<AreaDatabase> area_db;
+std::unique_ptr<NodeDatabase> node_db;
+
+// Opens ALLAREAS and ALLNODES in DataDir (the area database first), creating a
+// missing pair silently: save mode when SaveMode is 2, network mode when NetType
+// is not 0.
+DatabaseOpen OpenAreaAndNodeDatabases(const ConfigRecord& config,
+                                      const MakewildRecord& makewild) {
+  bool save = makewild.SaveMode == 2, network = makewild.NetType != 0;
+  area_db = AreaDatabase::OpenIn(config.DataDir, save, network);
+  if (!area_db) return DatabaseOpen::kAreaFailed;
+  node_db = NodeDatabase::OpenIn(config.DataDir, save, network);
+  if (!node_db) return DatabaseOpen::kNodeFailed;
   return DatabaseOpen::kOk;
 }
 
 // Closes what OpenAreaAndNodeDatabases opened, the node database first.
-void CloseAreaDatabase() {}
-void CloseNodeDatabase() {}
+void CloseAreaDatabase() {
+  if (area_db) area_db->Done();
+  area_db.reset();
+}
+void CloseNodeDatabase() {
+  if (node_db) node_db->Done();
+  node_db.reset();
+}
 
 void CloseAreaAndNodeDatabases() {
   LogLine("$ Closing Node Database");
@@ -217,7 +240,7 @@ void Processor::OpenActivityLog() {
 }
 
 void Processor::OpenDatabases() {
-  DatabaseOpen result = OpenAreaAndNodeDatabases(config_);
+  DatabaseOpen result = OpenAreaAndNodeDatabases(config_, makewild_);
   if (result == DatabaseOpen::kOk) return;
   Console().ClearScreen();
   const char* name =
@@ -384,6 +407,9 @@ int Processor::Run() {
 }
 
 }  // namespace
+
+AreaDatabase* RunAreaDatabase() { return area_db.get(); }
+NodeDatabase* RunNodeDatabase() { return node_db.get(); }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
