@@ -6,7 +6,13 @@ target_link_libraries(screen_driver PRIVATE zk_status_screen)
 set_target_properties(screen_driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
 zk_warnings(screen_driver)
 
-zk_test(e2e_screen_test SOURCES screen_e2e_test.cc tmux_pane.cc NEEDS_PROGRAMS)
+zk_test(e2e_screen_test SOURCES
+  screen_e2e_test.cc
+  tmux_pane.cc
+  zelkor_screen_test.cc
+  zelkor_e2e_support.cc
+  DEPS zk_wildcat_files zk_core
+  NEEDS_PROGRAMS)
 target_compile_definitions(e2e_screen_test PRIVATE
   ZK_SCREEN_DRIVER="$<TARGET_FILE:screen_driver>")
 add_dependencies(e2e_screen_test screen_driver)

@@ -99,6 +99,10 @@ std::pair<int, int> TmuxPane::Cursor() {
   return {x + 1, y + 1};
 }
 
+void TmuxPane::Record(const std::string& path) {
+  Tmux({"pipe-pane", "-o", "-t", "main", "cat > " + Quoted(path)});
+}
+
 void TmuxPane::SendKeys(const std::vector<std::string>& keys) {
   std::vector<std::string> args = {"send-keys", "-t", "main"};
   args.insert(args.end(), keys.begin(), keys.end());

@@ -33,6 +33,9 @@ class TmuxPane {
   // The cursor, 1-based column and row.
   std::pair<int, int> Cursor();
 
+  // Copies everything the pane's program writes from now on into `path`.
+  void Record(const std::string& path);
+
   // tmux key names ("Escape", "Enter") or text.
   void SendKeys(const std::vector<std::string>& keys);
 

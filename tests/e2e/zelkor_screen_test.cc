@@ -1,0 +1,169 @@
+// zelkor's status screen as a sysop sees it: in a real terminal (tmux, 80 x 25) the
+// run draws the status screen on the alternate screen and, when it ends, normally
+// or by a run-time error, the terminal shows what it showed before, cursor and
+// modes included; without a terminal only the plain lines come out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/e2e/tmux_pane.h"
+#include "tests/e2e/zelkor_e2e_support.h"
+
+namespace zk::test {
+namespace {
+
+constexpr char kAltScreenOn[] = "\x1b[?1049h";
+constexpr char kAltScreenOff[] = "\x1b[?1049l";
+
+std::string Repeat(const char* s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::string Padded(const std::string& text) {
+  int cells = 0;
+  for (unsigned char c : text) cells += (c & 0xC0) != 0x80;
+  return text + std::string(80 - cells, ' ');
+}
+
+// A box row: the text, blanks to column 79, and the right frame character.
+std::string Framed(const std::string& text, const std::string& right = "│") {
+  std::string padded = Padded(text);
+  return padded.substr(0, padded.size() - 1) + right;
+}
+
+// The screen a shell leaves before zelkor starts, and what zelkor's banner adds.
+std::vector<std::string> ScreenAfterBanner() {
+  std::vector<std::string> rows(25, std::string(80, ' '));
+  rows[0] = Padded("first line");
+  rows[1] = Padded("second line");
+  rows[2] = Padded("> ");
+  rows[3] = Padded("Zelkor v1.0.g2.  - Tic Processor for WildCat v4.+");
+  rows[4] =
+      Padded("Copyright (c) the Zelkor developers.  Free software for FidoNet sysops.");
+  return rows;
+}
+
+// zelkor in a tmux pane, started only when the test says so, so that everything
+// it writes to the terminal is recorded from its first byte.
+class ZelkorPane {
+ public:
+  ZelkorPane(const Installation& inst, const std::string& args,
+             const std::vector<std::string>& env = {})
+      : gate_(inst / "go"),
+        pane_(
+            [&] {
+              mkfifo(gate_.c_str(), 0600);
+              std::string env_words;
+              for (const std::string& kv : env) env_words += kv + " ";
+              return "printf 'first line\\nsecond line\\n> '; read go < go; env " +
+                     env_words + "ZK_TEST_NOW='" + kPinnedNow + "' ./zelkor " + args;
+            }(),
+            inst.home()) {}
+
+  TmuxPane& pane() { return pane_; }
+
+  // Records the pane's output into `path`, then lets zelkor run.
+  void Start(const std::string& record_path) {
+    ASSERT_TRUE(pane_.WaitForText("> "));
+    pane_.Record(record_path);
+    int fd = open(gate_.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "go\n", 3), 3);
+    close(fd);
+  }
+
+ private:
+  std::string gate_;
+  TmuxPane pane_;
+};
+
+// What the pane received, once it holds `until`.
+std::string Recorded(const std::string& path, const std::string& until) {
+  for (int i = 0; i < 3000; ++i) {
+    std::string bytes = ReadFileOrEmpty(path);
+    if (bytes.find(until) != std::string::npos) return bytes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ReadFileOrEmpty(path);
+}
+
+TEST(ZelkorScreenTest, FileRunDrawsTheStatusScreenAndGivesTheScreenBack) {
+  Installation inst;
+  TempDir scratch;
+  ZelkorPane z(inst, "FILE");
+  z.Start(scratch / "output");
+  ASSERT_TRUE(z.pane().WaitForEnd());
+
+  // Afterwards: the lines from before, the banner, the cursor on the next line.
+  EXPECT_EQ(z.pane().Rows(), ScreenAfterBanner());
+  EXPECT_EQ(z.pane().Cursor(), std::make_pair(1, 6));
+
+  // In between, the status screen was drawn on the alternate screen. Playing the
+  // output back, up to the last message, in a second terminal shows it.
+  std::string out = Recorded(scratch / "output", kAltScreenOff);
+  size_t on = out.find(kAltScreenOn);
+  size_t last = out.rfind("Now Proccessing Tic files!");
+  size_t off = out.rfind(kAltScreenOff);
+  ASSERT_NE(on, std::string::npos);
+  ASSERT_NE(last, std::string::npos);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_LT(on, last);
+  EXPECT_LT(last, off);
+  std::string drawn =
+      out.substr(0, last + std::string("Now Proccessing Tic files!").size());
+  // The cursor query is the terminal's business, not part of the picture.
+  for (size_t q; (q = drawn.find("\x1b[6n")) != std::string::npos;) drawn.erase(q, 4);
+  WriteFile(scratch / "drawn", drawn);
+  TmuxPane replay("cat drawn", scratch.path());
+  ASSERT_TRUE(replay.WaitForEnd());
+  std::vector<std::string> rows = replay.Rows();
+  EXPECT_EQ(rows[0], "╔" + Repeat("═", 78) + "╗");
+  EXPECT_EQ(rows[1],
+            Framed("║ Zelkor v1.0.g2        TIC file Procceser for WildCat v4", "║"));
+  EXPECT_NE(rows[4].find("│    Time: 09:05:0"), std::string::npos);
+  EXPECT_NE(rows[4].find("││ Date: Sep 3 2024  │"), std::string::npos);
+  EXPECT_NE(rows[5].find("│ Elapsed: 00:00:0"), std::string::npos);
+  EXPECT_NE(rows[5].find("││ Time: 09:05:03    │"), std::string::npos);
+  EXPECT_NE(rows[4].find("│  Tics: 0         Processed: 0      │"), std::string::npos);
+  EXPECT_EQ(rows[7], "╒" + Repeat("═", 24) + " Current TIC file Information " +
+                         Repeat("═", 24) + "╕");
+  EXPECT_EQ(rows[17], "╒" + Repeat("═", 31) + " Message Window " + Repeat("═", 31) + "╕");
+  EXPECT_EQ(rows[20], Framed("│Now Proccessing Tic files!"));
+  EXPECT_EQ(rows[24].substr(0, 21), "<ESC>-Stop Processing");
+}
+
+TEST(ZelkorScreenTest, RunTimeErrorWithTheScreenOpenGivesTheTerminalBack) {
+  for (const char* crash : {"signal", "exception"}) {
+    SCOPED_TRACE(crash);
+    Installation inst;
+    TempDir scratch;
+    ZelkorPane z(inst, "FILE", {std::string("ZK_TEST_CRASH=") + crash});
+    z.Start(scratch / "output");
+    ASSERT_TRUE(z.pane().WaitForEnd());
+    std::string out = Recorded(scratch / "output", kAltScreenOff);
+    EXPECT_NE(out.find("Message Window"), std::string::npos);  // the screen was open
+    EXPECT_EQ(z.pane().Rows(), ScreenAfterBanner());
+    EXPECT_EQ(z.pane().Cursor(), std::make_pair(1, 6));
+    // The terminal is back in its own modes: what is typed is echoed again.
+    z.pane().SendKeys({"typed after the run"});
+    EXPECT_TRUE(z.pane().WaitForText("typed after the run"));
+    EXPECT_NE(inst.Log().find("% Run Time Error Occured!"), std::string::npos);
+  }
+}
+
+TEST(ZelkorScreenTest, WithoutATerminalTheRunWritesPlainLinesOnly) {
+  Installation inst;
+  RunResult r = inst.Zelkor({"FILE"}, {"TERM=xterm-256color"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, Banner() + "\n\nNow Proccessing Tic files!\n");
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zk::test
