@@ -31,6 +31,7 @@ const Command kCommands[] = {
     {"dump", "areas", CmdDumpAreas, "dump areas HOME"},
     {"dump", "nodes", CmdDumpNodes, "dump nodes HOME"},
     {"dump", "files", CmdDumpFiles, "dump files HOME N"},
+    {"dump", "words", CmdDumpWords, "dump words HOME N WORD"},
     {"dump", "announce", CmdDumpAnnounce, "dump announce HOME"},
     {"dump", "msg", CmdDumpMsg, "dump msg FILE"},
     {"dump", "conference", CmdDumpConference, "dump conference HOME [N]"},

@@ -22,9 +22,23 @@ namespace fs = std::filesystem;
 const char* const kWords[] = {"utility", "archive", "game",   "demo",  "text",  "dos",
                               "windows", "source",  "editor", "music", "image", "news"};
 
-zk::FileRecord MakeFile(int i) {
+// Names like a real file area's: mostly distinct 8-letter stems, so that the quick
+// index's buckets fill evenly.
+std::string RandomName(int i) {
+  uint64_t x = static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull + 12345;
+  std::string name;
+  for (int k = 0; k < 8; ++k) {
+    x ^= x >> 29;
+    x *= 0xBF58476D1CE4E5B9ull;
+    name += static_cast<char>('A' + (x >> 40) % 26);
+  }
+  return name + ".ZIP";
+}
+
+// `sequential`: F0.ZIP, F1.ZIP, ... (a stress of few buckets); otherwise random stems.
+zk::FileRecord MakeFile(int i, bool sequential) {
   zk::FileRecord r;
-  r.FileName = "F" + std::to_string(i) + ".ZIP";
+  r.FileName = sequential ? "F" + std::to_string(i) + ".ZIP" : RandomName(i);
   r.FileSize = 1000 + static_cast<uint32_t>(i);
   r.FileAreaNumber = static_cast<uint16_t>(1 + i % 20);
   r.UploadStamp = {static_cast<uint16_t>(45000 + i / 86400),
@@ -39,7 +53,7 @@ zk::FileRecord MakeFile(int i) {
 
 class Fixture {
  public:
-  explicit Fixture(int files) {
+  Fixture(int files, bool sequential) : sequential_(sequential) {
     char tmpl[] = "/tmp/zk-filedb-bench-XXXXXX";
     dir_ = std::string(mkdtemp(tmpl)) + "/";
     zk::NodeInfoRecord r;
@@ -49,15 +63,16 @@ class Fixture {
                        std::string(reinterpret_cast<char*>(image), sizeof image));
     makewild_.NodeInfoDir = dir_;
     db_ = zk::OpenFileDatabase(dir_ + "ALLFILES", makewild_);
-    for (next_ = 0; next_ < files; ++next_) db_->AddFile(MakeFile(next_));
+    for (next_ = 0; next_ < files; ++next_) db_->AddFile(MakeFile(next_, sequential_));
   }
   ~Fixture() {
     zk::CloseFileDatabase(db_);
     fs::remove_all(dir_);
   }
-  bool AddNext() { return db_->AddFile(MakeFile(next_++)); }
+  bool AddNext() { return db_->AddFile(MakeFile(next_++, sequential_)); }
 
  private:
+  bool sequential_;
   std::string dir_;
   zk::MakewildRecord makewild_;
   std::unique_ptr<zk::FileDatabase> db_;
@@ -65,15 +80,19 @@ class Fixture {
 };
 
 void BM_AddFile(benchmark::State& state) {
-  Fixture fixture(static_cast<int>(state.range(0)));
+  Fixture fixture(static_cast<int>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
     if (!fixture.AddNext()) state.SkipWithError("add refused");
   }
   state.SetItemsProcessed(state.iterations());
 }
+// Arguments: files already in the database, sequential names (1) or random (0).
 BENCHMARK(BM_AddFile)
-    ->Arg(0)
-    ->Arg(100000)
+    ->ArgNames({"files", "sequential"})
+    ->Args({0, 0})
+    ->Args({100000, 0})
+    ->Args({0, 1})
+    ->Args({100000, 1})
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
 

@@ -8,7 +8,7 @@ zk_library(zk_wildcat SOURCES
   quickindex_reader.cc
   userconf.cc
   wordcut.cc
-  DEPS zk_wildcat_files $<TARGET_NAME_IF_EXISTS:zk_db> zk_isam zk_core)
+  DEPS zk_wildcat_files zk_db zk_isam zk_core)
 
 zk_test(wildcat_index_test SOURCES
   file_record_test.cc
@@ -18,3 +18,5 @@ zk_test(wildcat_index_test SOURCES
   DEPS zk_wildcat)
 
 zk_test(wildcat_msgbase_test SOURCES msgbase_test.cc DEPS zk_wildcat)
+
+zk_test(wildcat_db_test SOURCES filedb_test.cc userconf_test.cc DEPS zk_wildcat)

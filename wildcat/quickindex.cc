@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "core/bytes.h"
-#include "core/console.h"
-#include "platform/clock.h"
+#include "core/keyeddb.h"
 #include "platform/dos_error.h"
 #include "wildcat/wordcut.h"
 
@@ -100,18 +99,11 @@ bool DecodeBackReference(const uint8_t* data, size_t size, BackReference* r) {
   return GetNumber(reader, &r->previous) && GetNumber(reader, &r->distance);
 }
 
-bool LockQuickIndex(File& file) {
-  int refusals = 0;
-  while (!file.LockRange(0, 1)) {
-    Wait(RandomBetween(0, 199));
-    if (++refusals > 50) return false;
-    ShowStatusText("Lock retry #" + std::to_string(refusals));
-  }
-  if (refusals > 0) ShowStatusText(std::string(14, ' '));
-  return true;
-}
+// The database layer's first-byte lock: random waits below 200 ms, "Lock retry #"
+// shown, false after 50 refusals.
+bool LockQuickIndex(File& file) { return LockFirstByte(file); }
 
-void UnlockQuickIndex(File& file) { file.UnlockRange(0, 1); }
+void UnlockQuickIndex(File& file) { UnlockFirstByte(file); }
 
 std::unique_ptr<QuickIndex> QuickIndex::Open(const std::string& path) {
   File file;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/keyeddb.h"
 #include "testing/test_support.h"
 #include "wildcat/quickindex_reader.h"
 #include "wildcat/wordcut.h"
@@ -236,7 +237,10 @@ TEST_F(DamagedQuickIndexTest, BackReferenceChainOutsideTheFile) {
   EXPECT_EQ(FileBytes(path_), b);
 }
 
+void NoWait(int) {}
+
 TEST_F(QuickIndexTest, WordIsLeftOutWhileAnotherHolderKeepsTheLock) {
+  SetRetryWaitForTesting(NoWait);  // the 50 refusals without their waits
   auto qx = QuickIndex::Open(path_);
   File other;
   ASSERT_EQ(other.Open(path_, ShareMode::kDenyNone), 0);
@@ -245,6 +249,7 @@ TEST_F(QuickIndexTest, WordIsLeftOutWhileAnotherHolderKeepsTheLock) {
   EXPECT_EQ(FileBytes(path_), Bytes(16384, 0));
   other.UnlockRange(0, 1);
   EXPECT_EQ(qx->IndexWord("ABC", 1), IndexOutcome::kNewWord);
+  SetRetryWaitForTesting(nullptr);
 }
 
 }  // namespace
