@@ -1,1 +1,2 @@
 list(APPEND ZKADMIN_SOURCES cmd_db.cc)
+list(APPEND ZKADMIN_DEPS zk_db)
