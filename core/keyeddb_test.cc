@@ -38,10 +38,14 @@ class TestDb : public KeyedDatabase {
       return s.substr(0, s.find('\0'));
     };
     switch (key_nr) {
-      case 1: return text(4);
-      case 2: return NumKey(rec[14]);
-      case 3: return text(15);
-      default: return "";
+      case 1:
+        return text(4);
+      case 2:
+        return NumKey(rec[14]);
+      case 3:
+        return text(15);
+      default:
+        return "";
     }
   }
   void AfterCreate() override { ++after_create; }
@@ -51,7 +55,8 @@ class TestDb : public KeyedDatabase {
   int after_create = 0;
 };
 
-std::vector<uint8_t> Rec(const std::string& name, uint8_t group, const std::string& nick = "") {
+std::vector<uint8_t> Rec(const std::string& name, uint8_t group,
+                         const std::string& nick = "") {
   std::vector<uint8_t> r(kTestLen, 0);
   std::memcpy(&r[4], name.data(), std::min<size_t>(name.size(), 10));
   r[14] = group;
@@ -78,7 +83,8 @@ void CountingWait(int ms) {
   if (++g_waits == 2 && g_release_after_two) g_release_after_two->UnlockFileBlock();
 }
 void NoWait(int) { ++g_waits; }
-// The design's waits scaled down 50 times (10..20 ms), patient enough for a loaded machine.
+// The design's waits scaled down 50 times (10..20 ms), patient enough for a loaded
+// machine.
 void ShortWait(int ms) { usleep(ms * 20); }
 
 class KeyedDbTest : public ::testing::Test {
@@ -128,7 +134,8 @@ TEST(NumKeyTest, KeysSortLikeTheirNumbersWithoutLowBytes) {
 }
 
 TEST(NumKeyTest, LongKeysSortNegativesFirstAndHaveNoZeroByte) {
-  const int32_t values[] = {INT_MIN, -1000000, -2, -1, 0, 1, 2, 127, 128, 1 << 20, INT_MAX};
+  const int32_t values[] = {INT_MIN, -1000000, -2,  -1,      0,      1,
+                            2,       127,      128, 1 << 20, INT_MAX};
   for (size_t i = 0; i < std::size(values); ++i) {
     std::string k = LongKey(values[i]);
     ASSERT_EQ(5u, k.size());
@@ -240,8 +247,9 @@ TEST_F(KeyedDbTest, ConflictShowsRetryCounterWaitsAndSucceeds) {
   SetRetryWaitForTesting(CountingWait);
   ASSERT_TRUE(db_.Add(Rec("ALPHA", 1).data()));
   EXPECT_EQ(2, g_waits);
-  EXPECT_EQ((std::vector<std::string>{"Lock retry #0", "Lock retry #1", "              "}),
-            capture_.shown);
+  EXPECT_EQ(
+      (std::vector<std::string>{"Lock retry #0", "Lock retry #1", "              "}),
+      capture_.shown);
   EXPECT_EQ(0, db_.Retries());
 }
 
@@ -321,7 +329,8 @@ TEST(KeyedDbDeathTest, LockHeldPastFiftyRetriesEndsTheProgram) {
         fprintf(stderr, "returned\n");
       },
       ::testing::ExitedWithCode(0),
-      "Fatal Error - EchoArea DATABASE : Unable lock database after 50 retries! Code - 10332");
+      "Fatal Error - EchoArea DATABASE : Unable lock database after 50 retries! Code - "
+      "10332");
   close(done[1]);
   close(done[0]);
   close(ready[0]);
