@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
@@ -58,6 +59,7 @@ struct Terminal::State {
   // What puts the cursor back where it was before the screen opened (empty when
   // the terminal did not say where it was).
   std::string cursor_back_;
+  int own_input_fd = -1;  // /dev/tty, opened here and closed on Close
   // Keys typed before the terminal answered the cursor query, for NextByte.
   std::string typed_ahead_;
 };
@@ -130,7 +132,12 @@ std::unique_ptr<Terminal> Terminal::Open() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
     std::setlocale(LC_CTYPE, "C.UTF-8");
 
-  int input_fd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+  // The keyboard is the terminal's, also when standard input was redirected.
+  int input_fd = STDIN_FILENO;
+  if (!isatty(STDIN_FILENO)) {
+    input_fd = open("/dev/tty", O_RDONLY | O_CLOEXEC);
+    if (input_fd >= 0) state->own_input_fd = input_fd;
+  }
 
   // Leaving the alternate screen restores the cursor, but ncurses then sends it to
   // the first column (and its own scrolling reuses the terminal's saved cursor), so
@@ -147,6 +154,7 @@ std::unique_ptr<Terminal> Terminal::Open() {
   }
   state->screen = newterm(nullptr, stdout, stdin);
   if (state->screen == nullptr) {
+    if (state->own_input_fd >= 0) close(state->own_input_fd);
     std::setlocale(LC_CTYPE, state->old_locale.c_str());
     return nullptr;
   }
@@ -178,6 +186,9 @@ void Terminal::Close() {
   state_->screen = nullptr;
   std::fflush(stdout);
   WriteRaw(state_->cursor_back_);
+  state_->input_open = false;
+  if (state_->own_input_fd >= 0) close(state_->own_input_fd);
+  state_->own_input_fd = -1;
   std::setlocale(LC_CTYPE, state_->old_locale.c_str());
 }
 

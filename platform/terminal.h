@@ -11,7 +11,7 @@
 // Input is read from standard input's file descriptor directly, not through
 // ncurses, and decoded by KeyDecoder (platform/keycode.h); raw mode means Ctrl-C
 // arrives as a key (3) instead of a signal. When standard input is not a terminal
-// there is no keyboard.
+// the keys are read from /dev/tty; without one there is no keyboard.
 //
 // One Terminal per process. Show, SetCursor and Beep are called under the
 // VideoScreen's mutex (ncurses is not thread-safe); NextByte touches no ncurses

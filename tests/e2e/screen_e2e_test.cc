@@ -61,11 +61,13 @@ class DriverCommands {
 
 // The driver in a pane, after a shell has put two lines and a prompt on it.
 struct DriverPane {
+  explicit DriverPane(const std::string& redirect = "")
+      : pane("printf 'first line\\nsecond line\\n> '; " + std::string(ZK_SCREEN_DRIVER) +
+                 " commands " + redirect,
+             dir.path()) {}
   TempDir dir;
   DriverCommands commands{dir / "commands"};
-  TmuxPane pane{"printf 'first line\\nsecond line\\n> '; " +
-                    std::string(ZK_SCREEN_DRIVER) + " commands",
-                dir.path()};
+  TmuxPane pane;
 
   std::string ReadReport() {
     std::string path = dir / "report";
@@ -161,6 +163,22 @@ TEST(StatusScreenTerminalTest, LayoutMessagesEscAndTheScreenFromBefore) {
   ASSERT_TRUE(d.pane.WaitForText("after keys"));
   EXPECT_EQ(d.ReadReport(), "abort=0");
 
+  d.commands.Send("quit");
+  ASSERT_TRUE(d.pane.WaitForEnd());
+  EXPECT_EQ(d.pane.Rows(), before);
+  EXPECT_EQ(d.pane.Cursor(), cursor_before);
+}
+
+TEST(StatusScreenTerminalTest, KeysComeFromTheTerminalWhenStandardInputIsRedirected) {
+  DriverPane d("< /dev/null");
+  ASSERT_TRUE(d.pane.WaitForText("Screen driver ready"));
+  const std::vector<std::string> before = d.pane.Rows();
+  const std::pair<int, int> cursor_before = d.pane.Cursor();
+  d.commands.Send("open");
+  ASSERT_TRUE(d.pane.WaitForText("Message Window"));
+  d.pane.SendKeys({"Escape"});
+  ASSERT_TRUE(d.pane.WaitForText("<ESC>-Resume Processing"));
+  EXPECT_EQ(d.ReadReport(), "abort=1");
   d.commands.Send("quit");
   ASSERT_TRUE(d.pane.WaitForEnd());
   EXPECT_EQ(d.pane.Rows(), before);
