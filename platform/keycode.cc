@@ -181,6 +181,8 @@ std::optional<KeyCode> KeyDecoder::ControlSequence() {
   int mods = params.size() >= 2 && params[1] >= 1 ? params[1] - 1 : 0;
   if (c == '~') return TildeKey(params[0], mods);
   if (c == 'Z') return kKeyShiftTab;
+  // "CSI row ; col R" is a cursor position report, not Shift-F3 ("CSI 1 ; 2 R").
+  if (c == 'R' && params[0] > 1) return std::nullopt;
   return CursorLetter(static_cast<uint8_t>(c), mods);
 }
 

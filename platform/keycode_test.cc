@@ -117,6 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "a",
                 {'a'}},
         KeyCase{"focus report", "\x1b[I", {}},
+        KeyCase{"late cursor position report",
+                "\x1b[5;20R"
+                "a",
+                {'a'}},
+        KeyCase{"shift-F3", "\x1b[1;2R", {86 + 128}},
         KeyCase{"unknown ss3",
                 "\x1bOz"
                 "b",
