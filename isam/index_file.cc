@@ -399,13 +399,20 @@ int IndexFile::First(int key_nr, std::string_view key, uint32_t ref, bool strict
   int pos = leaf.LowerBound(key, ref, strict);
   int leaf_level = header_.keys[key_nr - 1].height - 1;
   // Later leaves, skipping empty ones; at most every page once.
+  uint32_t leaf_nr = path.back().page;
   for (uint32_t steps = 0; pos >= leaf.count(); ++steps) {
     uint32_t next = leaf.link1();
     if (next == 0) return kNoMoreEntries;
     if (steps >= header_.page_count) return kCorruptIndex;
     if (int st = ReadPage(next, key_nr, leaf_level, &leaf)) return st;
+    // The chain runs both ways: a link that does not come back is damage.
+    if (leaf.link2() != leaf_nr) return kCorruptIndex;
+    leaf_nr = next;
     pos = 0;
   }
+  // What a later leaf gives must lie beyond the target, or the tree is out of order.
+  int c = leaf.Compare(pos, key, ref);
+  if (c < 0 || (strict && c == 0)) return kCorruptIndex;
   out->key.assign(leaf.key(pos));
   out->ref = leaf.ref(pos);
   return kOk;
@@ -416,18 +423,19 @@ int IndexFile::Last(int key_nr, std::string_view key, uint32_t ref, bool strict,
   const IxKey& k = header_.keys[key_nr - 1];
   Page leaf;
   int pos = 0;
+  uint32_t leaf_nr = k.root;
   if (unbounded) {
-    uint32_t page_nr = k.root;
     for (int level = 0;; ++level) {
       if (level >= k.height) return kCorruptIndex;
-      if (int st = ReadPage(page_nr, key_nr, level, &leaf)) return st;
+      if (int st = ReadPage(leaf_nr, key_nr, level, &leaf)) return st;
       if (leaf.kind() == kLeafPage) break;
-      page_nr = leaf.count() == 0 ? leaf.link1() : leaf.child(leaf.count() - 1);
+      leaf_nr = leaf.count() == 0 ? leaf.link1() : leaf.child(leaf.count() - 1);
     }
     pos = leaf.count() - 1;
   } else {
     std::vector<PathStep> path;
     if (int st = Descend(key_nr, key, ref, &path, &leaf)) return st;
+    leaf_nr = path.back().page;
     pos = leaf.LowerBound(key, ref, !strict) - 1;
   }
   for (uint32_t steps = 0; pos < 0; ++steps) {
@@ -435,7 +443,13 @@ int IndexFile::Last(int key_nr, std::string_view key, uint32_t ref, bool strict,
     if (prev == 0) return kNoMoreEntries;
     if (steps >= header_.page_count) return kCorruptIndex;
     if (int st = ReadPage(prev, key_nr, k.height - 1, &leaf)) return st;
+    if (leaf.link1() != leaf_nr) return kCorruptIndex;
+    leaf_nr = prev;
     pos = leaf.count() - 1;
+  }
+  if (!unbounded) {
+    int c = leaf.Compare(pos, key, ref);
+    if (c > 0 || (strict && c == 0)) return kCorruptIndex;
   }
   out->key.assign(leaf.key(pos));
   out->ref = leaf.ref(pos);
