@@ -33,13 +33,68 @@ zelkor
 step "A switch alone: start-up, Wildcat! registration, log block, normal end"
 zelkor -NoCrc
 
-step "A FILE run over two TIC files waiting in the secure inbound"
-printf 'Area DEMOFILES\r\nFile DEMO1.ZIP\r\n' >"$demo/secure/DEMO1.TIC"
-printf 'Area DEMOFILES\r\nFile DEMO2.ZIP\r\n' >"$demo/secure/demo2.tic"
-zelkor FILE -NoCrc
+step "Echo areas and linked nodes, added with zkadmin"
+"$bin/zkadmin" node add "$demo" --address 2:250/1 --sysop "Uplink Sysop" --ticpw UPPW >/dev/null
+"$bin/zkadmin" node add "$demo" --address 2:250/200 --sysop "Downlink One" --ticpw DOWNPW >/dev/null
+"$bin/zkadmin" node add "$demo" --address 2:250/201.5 --sysop "Point Five" --flags 40 >/dev/null
+"$bin/zkadmin" area add "$demo" --tag DEMOFILES --desc "Demo file echo" --wcarea 1 \
+  --recv 1 --send 2,3 --flags 17 >/dev/null
+"$bin/zkadmin" area add "$demo" --tag NODEDIFF --desc "Nodelist differences" --wcarea 2 \
+  --recv 1 --send 2 >/dev/null
+"$bin/zkadmin" dump nodes "$demo"
+"$bin/zkadmin" dump areas "$demo"
 
-step "NOTIFY for two downlinks"
-zelkor NOTIFY 2:250/200 2:250/201.0
+# Drops a file and its TIC from the uplink into the inbound directory.
+drop() {  # drop TICNAME AREA FILE DESC CRC [MAGIC]
+  local tic=$1 area=$2 file=$3 desc=$4 crc=$5 magic=${6:-}
+  {
+    printf 'Area %s\r\nFile %s\r\nDesc %s\r\nCrc %s\r\n' "$area" "$file" "$desc" "$crc"
+    [ -n "$magic" ] && printf 'Magic %s\r\n' "$magic"
+    printf 'Origin 2:250/1\r\nFrom 2:250/1\r\nCreated by DemoHatch\r\n'
+    printf 'Path 2:250/1 1797958599 Tue Dec 22 16:56:39 2026 UTC\r\nSeenby 2:250/1\r\nPw UPPW\r\n'
+  } >"$demo/inbound/$tic"
+}
+crc_of() { "$bin/zkcrc32" "$1" | sed -n 's/.* in HEX is: \([0-9A-F]*\).*/\1/p'; }
+
+step "Four files arrive from the uplink (one damaged, one for an echo we do not carry)"
+head -c 20000 /dev/urandom >"$demo/inbound/DEMO1.ZIP"
+printf 'Nodelist difference for day 356\r\n' >"$demo/inbound/NODEDIFF.A56"
+head -c 5000 /dev/urandom >"$demo/inbound/BROKEN.ZIP"
+head -c 3000 /dev/urandom >"$demo/inbound/STRAY.ZIP"
+drop DEMO1.TIC DEMOFILES DEMO1.ZIP "Demo program for sysops" "$(crc_of "$demo/inbound/DEMO1.ZIP")"
+drop NODEDIFF.TIC NODEDIFF NODEDIFF.A56 "Nodediff day 356" \
+  "$(crc_of "$demo/inbound/NODEDIFF.A56")" NODEDIFF
+drop BROKEN.TIC DEMOFILES BROKEN.ZIP "This one was damaged on the way" 12345678
+drop STRAY.TIC NOSUCHECHO STRAY.ZIP "An echo nobody here carries" "$(crc_of "$demo/inbound/STRAY.ZIP")"
+ls "$demo/inbound"
+
+step "The FILE run, as cron starts it"
+zelkor FILE -UpdateAnnounce
 
 step "The activity log $demo/ZELKOR.LOG"
 tr -d '\r' <"$demo/ZELKOR.LOG"
+
+step "The Wildcat! file databases of file areas 1 and 2"
+"$bin/zkadmin" dump files "$demo" 1
+"$bin/zkadmin" dump files "$demo" 2
+
+step "Netmail for the mailer ($demo/netmail)"
+for m in "$demo"/netmail/*.msg; do
+  echo "$(basename "$m"):"
+  "$bin/zkadmin" dump msg "$m"
+done
+
+step "Outbound TIC files ($demo/outtic) and queued copies ($demo/queue)"
+for t in "$demo"/outtic/*.TIC; do
+  echo "--- $(basename "$t")"
+  tr -d '\r' <"$t"
+done
+ls -l "$demo/queue"
+
+step "The bad directory ($demo/badtic)"
+ls -l "$demo/badtic"
+
+step "ANNOUNCE.DAT, the run-later and alias lists"
+"$bin/zkadmin" dump announce "$demo"
+tr -d '\r' <"$demo/RUNLATER.LST"
+tr -d '\r' <"$demo/ALIAS.LST"

@@ -17,8 +17,11 @@
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "tosser/cleanup.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
+#include "tosser/toss.h"
+#include "tosser/toss_context.h"
 #include "wildcat/makewild.h"
 
 namespace zk {
@@ -115,19 +118,6 @@ void CloseAreaAndNodeDatabases() {
 
 void RunAreaManager() { LogLine("! Area manager is not available in this build"); }
 
-void DeleteOldOutboundTics() {
-  LogLine("! Clean-up of old outbound TIC files is not available in this build");
-}
-
-void DeleteSentQueueFiles() {
-  LogLine("! Clean-up of sent queue files is not available in this build");
-}
-
-// Processes one inbound TIC; the TIC and its file stay where they are.
-void ProcessTicFile(const DirEntry& /*entry*/, const std::string& /*dir*/) {
-  LogLine("! TIC processing is not available in this build");
-}
-
 void NotifyAllDownlinks() { LogLine("! Notify is not available in this build"); }
 
 void NotifyNode(const FidoAddress& address) {
@@ -158,6 +148,9 @@ class Processor {
   bool ScanDirectory(const std::string& dir, ScanKind kind);
   void RunNotifyPass();
 
+  // What the TIC pipeline works with; valid once the databases are open.
+  TossContext TossContextOfRun() const;
+
   void ExitProcedure(const ExitInfo& info);
   void LogExit(const ExitInfo& info);
   void CloseNodeInfo();
@@ -174,6 +167,17 @@ class Processor {
   MakewildRecord makewild_;
   File nodeinfo_;
 };
+
+TossContext Processor::TossContextOfRun() const {
+  TossContext ctx;
+  ctx.config = &config_;
+  ctx.makewild = &makewild_;
+  ctx.areas = area_db.get();
+  ctx.nodes = node_db.get();
+  ctx.switches = command_line_.RunSwitches;
+  ctx.home_dir = HomeDir();
+  return ctx;
+}
 
 void Processor::ReleaseFlag() {
   if (!flag_held_) return;
@@ -311,7 +315,7 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
     }
     LogLine(" * Current Tic File: " + entry.name);
     ShowCounters(Counters());
-    ProcessTicFile(entry, dir);
+    ProcessTic(TossContextOfRun(), entry, dir);
     if (Counters().ToProcess > 0) --Counters().ToProcess;
   }
   return true;
@@ -396,8 +400,8 @@ int Processor::Run() {
   }
   if (BitsSet(commands, kCommandFile)) {
     ShowTicBox();
-    DeleteOldOutboundTics();
-    DeleteSentQueueFiles();
+    DeleteOldOutboundTics(config_.OutboundTicDir, config_.NetMailDir);
+    DeleteSentQueueFiles(config_.QueueDir, config_.NetMailDir);
     ConsoleLine("");
     ConsoleLine("Now Proccessing Tic files!");
     RunInboundScan();

@@ -31,7 +31,9 @@ std::string Installation::Admin(const std::vector<std::string>& words, bool expe
   }
   if (words.size() == command_words) argv.push_back(home());
   RunResult r = RunProgram(argv);
-  if (expect_ok) EXPECT_EQ(r.exit_code, 0) << "zkadmin failed: " << r.err;
+  if (expect_ok) {
+    EXPECT_EQ(r.exit_code, 0) << "zkadmin failed: " << r.err;
+  }
   return r.out;
 }
 

@@ -124,7 +124,9 @@ TEST_F(FileRunTest, RejectedTicsGoWhereTheOutcomeSays) {
         << fresh.Log();
     EXPECT_EQ(FileExistsAt(fresh / "badtic/CASE.TIC"), c.tic_in_bad);
     EXPECT_EQ(FileExistsAt(fresh / "inbound/CASE.TIC"), c.tic_stays);
-    if (c.drop_file) EXPECT_EQ(FileExistsAt(fresh / "badtic/HELLO.ZIP"), c.tic_in_bad);
+    if (c.drop_file) {
+      EXPECT_EQ(FileExistsAt(fresh / "badtic/HELLO.ZIP"), c.tic_in_bad);
+    }
     EXPECT_TRUE(fresh.Files("queue").empty());
     EXPECT_TRUE(fresh.Files("outtic").empty());
   }

@@ -37,7 +37,18 @@ std::string Ending(int level) {
   return Entries(lines) + "\r\nEnd Time: " + kPinnedStamp + "\r\n";
 }
 
-const char kNoDatabases[] = "! Area and node databases are not available in this build";
+// What the clean-up before every inbound scan writes on the screen and in the log.
+const char kCleanupScreen[] =
+    "\nSearching for and Deleting OLD tic files, please wait..."
+    "\nSearching for and Deleting sent outbound files, please wait...";
+const std::vector<std::string> kCleanupLog = {"* Deleting old TIC files",
+                                              "* Deleting sent outbound files"};
+
+std::vector<std::string> Join(std::vector<std::string> a,
+                              const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 TEST(ZelkorRunTest, SwitchAloneStartsUpRegistersAndEndsNormally) {
   Installation inst;
@@ -46,8 +57,7 @@ TEST(ZelkorRunTest, SwitchAloneStartsUpRegistersAndEndsNormally) {
   RunResult r = inst.Zelkor({"-NoCrc"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, Banner() + "\n");
-  EXPECT_EQ(PinTimes(inst.Log()),
-            Header(" -NoCrc") + Entries({kNoDatabases}) + Ending(0));
+  EXPECT_EQ(PinTimes(inst.Log()), Header(" -NoCrc") + Ending(0));
   EXPECT_EQ(inst.ConfigBytes(), before);
   EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/NODEINFO.DAT"), nodeinfo);
   EXPECT_FALSE(FileExistsAt(inst / "ERROR.LOG"));
@@ -60,17 +70,26 @@ TEST(ZelkorRunTest, FileRunScansInboundThenSecureInDirectoryOrder) {
   WriteFile(inst / "secure/NOTATIC.ZIP", "");
   RunResult r = inst.Zelkor({"file", "-NOCRC"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, Banner() + "\n\nNow Proccessing Tic files!\n");
-  const std::string no_tic = "! TIC processing is not available in this build";
-  EXPECT_EQ(
-      PinTimes(inst.Log()),
-      Header(" file -NOCRC") +
-          Entries({kNoDatabases,
-                   "! Clean-up of old outbound TIC files is not available in this build",
-                   "! Clean-up of sent queue files is not available in this build",
-                   "* No Tic files to Process!", " * Current Tic File: A.TIC", no_tic,
-                   " * Current Tic File: b.tic", no_tic}) +
-          Ending(0));
+  // Empty TIC files name no file: each is reported missing and left in place.
+  EXPECT_EQ(r.out, Banner() + kCleanupScreen +
+                       "\n\nNow Proccessing Tic files!"
+                       "\nFile specified in A.TIC missing."
+                       "\nFile specified in b.tic missing.\n");
+  auto missing = [](const std::string& tic) {
+    return std::vector<std::string>{
+        " * Current Tic File: " + tic,
+        "*             Area: ",
+        "*        File Name: ",
+        "! File specified in TIC file missing.",
+        "! TIC file '" + tic + "' being left in inbound directory.",
+        "* Processing Next Tic File"};
+  };
+  EXPECT_EQ(PinTimes(inst.Log()),
+            Header(" file -NOCRC") +
+                Entries(Join(Join(Join(kCleanupLog, {"* No Tic files to Process!"}),
+                                  missing("A.TIC")),
+                             missing("b.tic"))) +
+                Ending(0));
   // Nothing was processed, so nothing moved.
   EXPECT_EQ(ListDir(inst / "secure"),
             (std::vector<std::string>{"A.TIC", "NOTATIC.ZIP", "b.tic"}));
@@ -106,8 +125,7 @@ TEST(ZelkorRunTest, ScanEndsAfterEmptyDirectoriesAndReportsMissingOnes) {
       want += "   " + line + "\r\n";
     }
     want += "   * Zelkor Exited with ErrorLevel #0\r\n";
-    EXPECT_NE(log.find("queue files is not available in this build\r\n" + want),
-              std::string::npos)
+    EXPECT_NE(log.find("* Deleting sent outbound files\r\n" + want), std::string::npos)
         << log;
   }
 }
@@ -119,7 +137,7 @@ TEST(ZelkorRunTest, NotifyPassReadsTheAddressesAsTyped) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, Banner() + "\n\nSending NOTIFY to some downlinks\n");
   std::string log = inst.Log();
-  EXPECT_NE(log.find(Entries({kNoDatabases, "* Sending some downlinks NOTIFY",
+  EXPECT_NE(log.find(Entries({"* Sending some downlinks NOTIFY",
                               "! Notify of 2:250/100.0 is not available in this build",
                               "! Notify of 2:250/100.0 is not available in this build",
                               "! Notify of 1:2/3.4 is not available in this build",
@@ -151,7 +169,7 @@ TEST(ZelkorRunTest, ExistingLogIsExtendedRunAfterRun) {
   Installation inst;
   ASSERT_EQ(inst.Zelkor({"-NOCRC"}).exit_code, 0);
   ASSERT_EQ(inst.Zelkor({"-NOCRC"}).exit_code, 0);
-  std::string block = Header(" -NOCRC") + Entries({kNoDatabases}) + Ending(0);
+  std::string block = Header(" -NOCRC") + Ending(0);
   EXPECT_EQ(PinTimes(inst.Log()), block + block);
 }
 
@@ -165,7 +183,7 @@ TEST(ZelkorRunTest, LockedLogNeverStopsARun) {
   RunResult r = inst.Zelkor({"FILE"});
   close(fd);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, Banner() + "\n\nNow Proccessing Tic files!\n");
+  EXPECT_EQ(r.out, Banner() + kCleanupScreen + "\n\nNow Proccessing Tic files!\n");
   EXPECT_EQ(inst.Log(), "earlier\r\n");
   EXPECT_EQ(inst.ConfigBytes(), before);
 }

@@ -134,7 +134,11 @@ TEST(ZelkorScreenTest, FileRunDrawsTheStatusScreenAndGivesTheScreenBack) {
   EXPECT_EQ(rows[7], "╒" + Repeat("═", 24) + " Current TIC file Information " +
                          Repeat("═", 24) + "╕");
   EXPECT_EQ(rows[17], "╒" + Repeat("═", 31) + " Message Window " + Repeat("═", 31) + "╕");
-  EXPECT_EQ(rows[20], Framed("│Now Proccessing Tic files!"));
+  EXPECT_EQ(rows[19],
+            Framed("│Searching for and Deleting OLD tic files, please wait..."));
+  EXPECT_EQ(rows[20],
+            Framed("│Searching for and Deleting sent outbound files, please wait..."));
+  EXPECT_EQ(rows[22], Framed("│Now Proccessing Tic files!"));
   EXPECT_EQ(rows[24].substr(0, 21), "<ESC>-Stop Processing");
 }
 
@@ -161,7 +165,10 @@ TEST(ZelkorScreenTest, WithoutATerminalTheRunWritesPlainLinesOnly) {
   Installation inst;
   RunResult r = inst.Zelkor({"FILE"}, {"TERM=xterm-256color"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, Banner() + "\n\nNow Proccessing Tic files!\n");
+  EXPECT_EQ(r.out, Banner() +
+                       "\nSearching for and Deleting OLD tic files, please wait..."
+                       "\nSearching for and Deleting sent outbound files, please wait..."
+                       "\n\nNow Proccessing Tic files!\n");
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
 }
 
