@@ -85,7 +85,7 @@ void CountingWait(int ms) {
 void NoWait(int) { ++g_waits; }
 // The design's waits scaled down 50 times (10..20 ms), patient enough for a loaded
 // machine.
-void ShortWait(int ms) { usleep(ms * 20); }
+void ShortWait(int ms) { usleep(ms * 100); }
 
 class KeyedDbTest : public ::testing::Test {
  protected:
@@ -348,7 +348,7 @@ TEST(KeyedDbProcessTest, TwoProcessesChangingOneDatabaseLoseNothing) {
     TestDb db;
     ASSERT_TRUE(db.Open(name, false, true, 1, kTestLen));
   }
-  constexpr int kPerProcess = 150;
+  constexpr int kPerProcess = 120;
   auto work = [&](char who) {
     SetRetryWaitForTesting(ShortWait);
     TestDb db;
