@@ -214,7 +214,9 @@ TEST_F(IsamTest, ManyKeysSplitPagesAndStayOrdered) {
 
 TEST_F(IsamTest, ClearIndexEmptiesOneKeyAndReusesItsPages) {
   for (uint32_t i = 1; i <= 2000; ++i) {
-    ASSERT_EQ(kOk, fb_->AddKey(1, i, "N" + std::to_string(i)));
+    std::string key = std::to_string(i);
+    key.insert(key.begin(), 'N');  // (a "literal" + string trips a false GCC 12 -Wrestrict)
+    ASSERT_EQ(kOk, fb_->AddKey(1, i, key));
     ASSERT_EQ(kOk, fb_->AddKey(2, i, "T"));
   }
   size_t size_before = test::ReadFileOrEmpty(name_ + ".IX").size();
