@@ -281,6 +281,77 @@ TEST_F(KeyedDbTest, MissingPairIsCreatedOnceAndReopened) {
   EXPECT_FALSE(nowhere.IsOpen());
 }
 
+File* g_region_holder = nullptr;
+void RegionWait(int ms) {
+  EXPECT_GE(ms, 0);
+  EXPECT_LE(ms, 199);
+  if (++g_waits == 2 && g_region_holder) g_region_holder->UnlockRange(0, 1);
+}
+
+TEST_F(KeyedDbTest, FirstByteLockRetriesWithItsCounterAndGivesUpAfterFifty) {
+  File holder, mine;
+  ASSERT_EQ(0, holder.Open(name_ + ".IX", ShareMode::kDenyNone));
+  ASSERT_EQ(0, mine.Open(name_ + ".IX", ShareMode::kDenyNone));
+  ASSERT_TRUE(holder.LockRange(0, 1));
+  SetConsole(&capture_);
+  g_region_holder = &holder;
+  SetRetryWaitForTesting(RegionWait);
+  ASSERT_TRUE(LockFirstByte(mine));
+  EXPECT_EQ(
+      (std::vector<std::string>{"Lock retry #1", "Lock retry #2", "              "}),
+      capture_.shown);
+  ASSERT_TRUE(UnlockFirstByte(mine));
+  // Held for good: 51 failures, then false.
+  g_region_holder = nullptr;
+  g_waits = 0;
+  capture_.shown.clear();
+  ASSERT_TRUE(holder.LockRange(0, 1));
+  SetRetryWaitForTesting(NoWait);
+  EXPECT_FALSE(LockFirstByte(mine));
+  EXPECT_EQ(51, g_waits);
+  ASSERT_EQ(50u, capture_.shown.size());
+  EXPECT_EQ("Lock retry #50", capture_.shown.back());
+}
+
+// A database of variable-length records: byte 4 gives the record's length.
+class VarDb : public TestDb {
+ public:
+  void ReadRecord(uint32_t ref, uint8_t* rec) override { ReadVariableRecord(ref, rec); }
+  uint32_t AddRecord(const uint8_t* rec) override { return AddVariableRecord(rec); }
+  void WriteRecord(uint32_t ref, const uint8_t* rec) override {
+    WriteVariableRecord(ref, rec);
+  }
+  void DeleteRecord(uint32_t ref) override { DeleteVariableRecord(ref); }
+  uint32_t RecordLengthOf(const uint8_t* rec) override { return 40u + rec[30] * 10u; }
+};
+
+TEST(KeyedDbVariableTest, RecordsOfTheirOwnLengthThroughTheCompoundOperations) {
+  test::TempDir dir;
+  VarDb db;
+  ASSERT_TRUE(db.Open(dir / "VAR", false, false, 1, 1000));
+  EXPECT_EQ(1000u, db.RecordLength());
+  std::vector<uint8_t> rec = Rec("LONG", 1, "NICK");
+  rec.resize(1000, 0);
+  rec[30] = 50;  // 540 bytes
+  for (size_t i = 40; i < 540; ++i) rec[i] = static_cast<uint8_t>(i);
+  ASSERT_TRUE(db.Add(rec.data()));
+  uint32_t ref = 0;
+  ASSERT_TRUE(db.FindKey(3, "NICK", &ref));
+  std::vector<uint8_t> got(1000, 0xEE);
+  db.ReadRecord(ref, got.data());
+  EXPECT_EQ(rec, got);  // the rest of the buffer is zeroed
+  std::vector<uint8_t> shorter = rec;
+  shorter[30] = 1;
+  std::fill(shorter.begin() + 50, shorter.end(), 0);
+  std::vector<uint8_t> old_rec = Rec("LONG", 0);
+  old_rec.resize(1000, 0);
+  ASSERT_TRUE(db.Modify(old_rec.data(), shorter.data()));
+  db.ReadRecord(ref, got.data());
+  EXPECT_EQ(shorter, got);
+  ASSERT_TRUE(db.DeleteByKey(got.data()));
+  EXPECT_EQ(0u, db.UsedRecords());
+}
+
 // The fatal reports name the database, run in a child through FatalHalt.
 class StderrConsole : public ConsoleSink {
  public:
