@@ -12,6 +12,8 @@
 
 #include "tests/e2e/tmux_pane.h"
 #include "tests/e2e/zelkor_e2e_support.h"
+#include "wildcat/filedb.h"
+#include "wildcat/makewild.h"
 
 namespace zk::test {
 namespace {
@@ -159,6 +161,50 @@ TEST(ZelkorScreenTest, RunTimeErrorWithTheScreenOpenGivesTheTerminalBack) {
     EXPECT_TRUE(z.pane().WaitForText("typed after the run"));
     EXPECT_NE(inst.Log().find("% Run Time Error Occured!"), std::string::npos);
   }
+}
+
+TEST(ZelkorScreenTest, EscDuringATossShowsResumeAndStopsBeforeTheNextTic) {
+  Installation inst;
+  TempDir scratch;
+  auto admin = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), BinPath("zkadmin"));
+    ASSERT_EQ(RunProgram(args).exit_code, 0);
+  };
+  admin({"node", "add", inst.home(), "--address", "2:250/1", "--ticpw", "PW"});
+  admin({"area", "add", inst.home(), "--tag", "AREA1", "--wcarea", "1", "--recv", "1"});
+  for (const char* name : {"A", "B"}) {
+    WriteFile(
+        inst / "inbound/" + name + ".TIC",
+        std::string("Area AREA1\r\nFile ") + name + ".ZIP\r\nFrom 2:250/1\r\nPw PW\r\n");
+    WriteFile(inst / "inbound/" + name + ".ZIP", name);
+  }
+  // A BBS node holds the file database: the toss of the first TIC waits in its
+  // lock retries, so the run is caught in the middle of a TIC.
+  MakewildRecord makewild;
+  ASSERT_TRUE(ReadMakewild(inst / "wildcat/", &makewild));
+  std::unique_ptr<FileDatabase> files =
+      OpenFileDatabase(makewild.FileDbDir + "ALLFILES", makewild);
+  ASSERT_TRUE(files);
+  files->Lock();
+  ZelkorPane z(inst, "FILE -NOCRC");
+  z.Start(scratch / "output");
+  ASSERT_TRUE(z.pane().WaitForText("Lock retry #"));
+  EXPECT_TRUE(z.pane().WaitForText("<ESC>-Stop Processing"));
+  z.pane().SendKeys({"Escape"});
+  EXPECT_TRUE(z.pane().WaitForText("<ESC>-Resume Processing"));
+  files->Unlock();
+  CloseFileDatabase(files);
+  ASSERT_TRUE(z.pane().WaitForEnd());
+  std::string log = inst.Log();
+  EXPECT_NE(log.find("   * A.ZIP Successfully added to WildCat! Area Number 1\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("   * User Abort!  ESC key was pressed...\r\n"
+                     "   * Zelkor! did not totaly finish it's operation\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Current Tic File: B.TIC"), std::string::npos) << log;
+  EXPECT_TRUE(FileExistsAt(inst / "inbound/B.TIC"));
 }
 
 TEST(ZelkorScreenTest, WithoutATerminalTheRunWritesPlainLinesOnly) {
