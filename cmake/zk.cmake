@@ -9,6 +9,13 @@
 
 function(zk_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12's optimiser reports overlaps and bounds inside libstdc++'s inlined
+  # std::string code that cannot happen (false positives at -O2/-O3); they are
+  # kept in the Debug build, which CI checks with -Werror.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-array-bounds
+                           -Wno-stringop-overflow -Wno-stringop-overread -Wno-maybe-uninitialized)
+  endif()
   if(ZK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -1,0 +1,43 @@
+// Fills a Wildcat! file database with COUNT files, for the scale benchmark of the
+// toss: make_filedb WILDCAT_HOME DATABASE_PATH AREA COUNT
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/datetime.h"
+#include "wildcat/filedb.h"
+#include "wildcat/makewild.h"
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: make_filedb WILDCAT_HOME DATABASE_PATH AREA COUNT\n");
+    return 2;
+  }
+  zk::MakewildRecord makewild;
+  if (!zk::ReadMakewild(argv[1], &makewild)) return 1;
+  auto db = zk::OpenFileDatabase(argv[2], makewild);
+  if (!db) return 1;
+  int area = std::atoi(argv[3]);
+  long count = std::atol(argv[4]);
+  const char* words[] = {"utility", "archive", "nodelist", "game", "text", "editor",
+                         "driver",  "update",  "patch",    "demo", "music", "graphics"};
+  for (long i = 0; i < count; ++i) {
+    zk::FileRecord rec;
+    char name[32];
+    std::snprintf(name, sizeof name, "X%07ld.ZIP", i);
+    rec.FileName = name;
+    rec.FileSize = static_cast<uint32_t>(1000 + i % 5000);
+    zk::NowStamp(rec.UploadStamp);
+    rec.SecondStamp = rec.UploadStamp;
+    rec.UploaderName = "Zelkor";
+    rec.Description = std::string(words[i % 12]) + " " + words[(i / 12) % 12] + " release " +
+                      std::to_string(i);
+    rec.FileAreaNumber = static_cast<uint16_t>(area);
+    rec.Keywords[0] = words[i % 12];
+    db->AddFile(rec);
+    if (i % 10000 == 0) std::fprintf(stderr, "\r%ld files", i);
+  }
+  std::fprintf(stderr, "\r%ld files\n", count);
+  zk::CloseFileDatabase(db);
+  return 0;
+}
