@@ -21,4 +21,7 @@ done
 echo "=== crc_vs_cat.sh"
 bash "$here/crc_vs_cat.sh" "$build/bin" || status=1
 
+echo "=== toss_bench.sh"
+bash "$here/toss_bench.sh" "$build" || status=1
+
 exit $status

@@ -1,5 +1,7 @@
 #include "fido/stored_message.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -45,9 +47,38 @@ std::string MsgIdSerial() {
 // True when the directory holds another file of number `n` in another letter
 // case ("13.MSG" beside our "13.msg"), written by a tool that raced us.
 bool NumberTakenInOtherCase(const std::string& dir, uint32_t n) {
-  std::vector<DirEntry> found;
-  FindFiles(dir, std::to_string(n) + ".MSG", &found);
+  std::vector<std::string> found;
+  ListFileNames(dir, std::to_string(n) + ".MSG", &found);
   return found.size() > 1;
+}
+
+// The netmail directory as this process last left it. While its modification
+// time is unchanged, no other writer has added or removed a message since our
+// last one, so the next number is known without reading the directory again: a
+// forwarding run writes thousands of messages into directories of thousands,
+// and reading the directory for each would make the run quadratic. Any change by
+// another program moves the time and the directory is read afresh; the exclusive
+// create still guards the rare change within one clock tick.
+struct NumberHint {
+  std::string dir;
+  struct timespec mtime = {};
+  uint32_t next = 0;
+};
+
+NumberHint& LastNumberHint() {
+  static NumberHint hint;
+  return hint;
+}
+
+bool DirectoryTime(const std::string& dir, struct timespec* mtime) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return false;
+  *mtime = st.st_mtim;
+  return true;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 // Strict "zone:net/node" of an INTL kludge.
@@ -162,13 +193,13 @@ StoredMessageHeader DecodeStoredMessageHeader(const uint8_t* in) {
 }
 
 uint32_t NextMessageNumber(const std::string& dir) {
-  std::vector<DirEntry> found;
-  FindFiles(dir, "*.MSG", &found);
+  std::vector<std::string> found;
+  ListFileNames(dir, "*.MSG", &found);
   uint32_t highest = 0;
-  for (const DirEntry& e : found) {
-    if (e.name.size() <= kMsgExtensionLength) continue;
+  for (const std::string& name : found) {
+    if (name.size() <= kMsgExtensionLength) continue;
     auto n = MessageNumberOf(
-        std::string_view(e.name).substr(0, e.name.size() - kMsgExtensionLength));
+        std::string_view(name).substr(0, name.size() - kMsgExtensionLength));
     if (n && *n > highest) highest = *n;
   }
   if (highest >= kMaxMessageNumber) return 0;
@@ -221,7 +252,11 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
   bytes += text;
   bytes += '\0';
 
-  uint32_t number = NextMessageNumber(dir);
+  NumberHint& hint = LastNumberHint();
+  struct timespec before = {};
+  bool unchanged = hint.next != 0 && hint.dir == dir && DirectoryTime(dir, &before) &&
+                   SameTime(before, hint.mtime);
+  uint32_t number = unchanged ? hint.next : NextMessageNumber(dir);
   for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt, ++number) {
     if (number == 0 || number > kMaxMessageNumber) return false;
     const std::string path = dir + std::to_string(number) + ".msg";
@@ -229,7 +264,7 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
     int err = file.Create(path, ShareMode::kExclusive, /*exclusive=*/true);
     if (err == kDosFileExists) continue;
     if (err) return false;
-    if (NumberTakenInOtherCase(dir, number)) {
+    if (!unchanged && NumberTakenInOtherCase(dir, number)) {
       file.Close();
       DeleteFile(path);
       continue;
@@ -241,6 +276,8 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
       return false;
     }
     if (written_path) *written_path = path;
+    hint.dir = dir;
+    hint.next = DirectoryTime(dir, &hint.mtime) ? number + 1 : 0;
     return true;
   }
   return false;

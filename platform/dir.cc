@@ -68,6 +68,28 @@ int FindFiles(const std::string& dir, std::string_view pattern,
   return out->empty() ? kDosNoMoreFiles : kDosOk;
 }
 
+int ListFileNames(const std::string& dir, std::string_view pattern,
+                  std::vector<std::string>* out) {
+  out->clear();
+  std::string prefix = DirPrefix(dir);
+  DIR* d = opendir(prefix.empty() ? "." : prefix.c_str());
+  if (!d) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno);
+  while (struct dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == ".." || !WildcardMatch(pattern, name)) continue;
+    if (e->d_type != DT_REG) {
+      if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) continue;
+      struct stat st;
+      std::string full = prefix + std::string(name);
+      if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    }
+    out->emplace_back(name);
+  }
+  closedir(d);
+  std::sort(out->begin(), out->end());
+  return out->empty() ? kDosNoMoreFiles : kDosOk;
+}
+
 std::string ResolveName(const std::string& dir, const std::string& name) {
   std::string prefix = DirPrefix(dir);
   std::string exact = prefix + name;

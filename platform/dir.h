@@ -33,6 +33,12 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 int FindFiles(const std::string& dir, std::string_view pattern,
               std::vector<DirEntry>* out);
 
+// Like FindFiles, for callers that need the names only: entries whose directory
+// record says they are regular files are not looked at one by one, so a directory
+// of thousands of files is listed at the cost of reading it.
+int ListFileNames(const std::string& dir, std::string_view pattern,
+                  std::vector<std::string>* out);
+
 // The path of an existing file: `dir` + `name` when that exists, otherwise the
 // entry of `dir` whose name equals `name` without regard to case, otherwise
 // `dir` + `name` unchanged (so that the caller's open reports "not found").

@@ -145,7 +145,9 @@ std::string MakeOutboundTicName(const std::string& dir) {
   while (true) {
     std::string digits = std::to_string(RandomBetween(0, 999999));
     std::string name = "ZK" + std::string(6 - digits.size(), '0') + digits + ".TIC";
-    if (!PathExists(ResolveName(dir, name))) return name;
+    // The names are ours and upper case: an exact test suffices, and it does not
+    // read a directory of thousands of outbound TICs for every name.
+    if (!PathExists(dir + name)) return name;
   }
 }
 
