@@ -57,8 +57,10 @@ bool NumberTakenInOtherCase(const std::string& dir, uint32_t n) {
 // last one, so the next number is known without reading the directory again: a
 // forwarding run writes thousands of messages into directories of thousands,
 // and reading the directory for each would make the run quadratic. Any change by
-// another program moves the time and the directory is read afresh; the exclusive
-// create still guards the rare change within one clock tick.
+// another program moves the time and the directory is read afresh. On a
+// filesystem with coarse time stamps a message that another writer adds within
+// the tick of our last one goes unseen: our next number may then stay below
+// theirs, and the exclusive create still keeps every message whole.
 struct NumberHint {
   std::string dir;
   struct timespec mtime = {};

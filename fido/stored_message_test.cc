@@ -1,11 +1,14 @@
 #include "fido/stored_message.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <regex>
 #include <set>
 
@@ -170,6 +173,23 @@ TEST_F(NetmailDirTest, TextIsWrittenToItsFirstNulAndCut) {
   StoredMessage msg;
   ASSERT_TRUE(ParseStoredMessage(test::ReadFileOrEmpty(path), &msg));
   EXPECT_EQ(msg.text, std::string(kMaxMessageText, 'x'));
+}
+
+TEST_F(NetmailDirTest, NumberingSeesMessagesOtherWritersAddBetweenOurs) {
+  std::string first, second, third;
+  ASSERT_TRUE(WriteStoredMessage(Attach(kMsgAttrPrivate), "", false, "P", Dir(), &first));
+  ASSERT_TRUE(
+      WriteStoredMessage(Attach(kMsgAttrPrivate), "", false, "P", Dir(), &second));
+  EXPECT_EQ(second, Dir() + "3.msg");
+  // The BBS writes message 50 between two of ours: the next one follows it.
+  test::WriteFile(Dir() + "50.msg", "other writer");
+  // On a filesystem with coarse time stamps the write may fall in the tick of our
+  // last one; a real writer a moment later moves the directory time, as here.
+  struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 5, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Dir().c_str(), later, 0), 0);
+  ASSERT_TRUE(WriteStoredMessage(Attach(kMsgAttrPrivate), "", false, "P", Dir(), &third));
+  EXPECT_EQ(third, Dir() + "51.msg");
+  EXPECT_EQ(test::ReadFileOrEmpty(Dir() + "50.msg"), "other writer");
 }
 
 TEST_F(NetmailDirTest, MessageSerialsDiffer) {
