@@ -53,19 +53,19 @@ int Installation::AddNode(const std::string& address, const std::string& ticpw, 
 }
 
 std::string Installation::DropTic(const std::string& dir, const std::string& tic_name,
-                                  const TicSpec& spec, const std::string& data) {
-  std::string text = "Area " + spec.area + "\r\nFile " + spec.file + "\r\n";
-  if (!spec.desc.empty()) text += "Desc " + spec.desc + "\r\n";
-  if (spec.with_crc_line)
-    text += "Crc " + (spec.crc.empty() ? CrcText(data) : spec.crc) + "\r\n";
-  if (!spec.magic.empty()) text += "Magic " + spec.magic + "\r\n";
-  if (!spec.replaces.empty()) text += "Replaces " + spec.replaces + "\r\n";
-  text += "Origin " + spec.origin + "\r\nFrom " + spec.from + "\r\n";
+                                  const TicFields& fields, const std::string& data) {
+  std::string text = "Area " + fields.area + "\r\nFile " + fields.file + "\r\n";
+  if (!fields.desc.empty()) text += "Desc " + fields.desc + "\r\n";
+  if (fields.with_crc_line)
+    text += "Crc " + (fields.crc.empty() ? CrcText(data) : fields.crc) + "\r\n";
+  if (!fields.magic.empty()) text += "Magic " + fields.magic + "\r\n";
+  if (!fields.replaces.empty()) text += "Replaces " + fields.replaces + "\r\n";
+  text += "Origin " + fields.origin + "\r\nFrom " + fields.from + "\r\n";
   text += "Created by TestHatch 1.0\r\n";
-  for (const std::string& line : spec.extra_lines) text += line + "\r\n";
-  text += "Pw " + spec.pw + "\r\n";
+  for (const std::string& line : fields.extra_lines) text += line + "\r\n";
+  text += "Pw " + fields.pw + "\r\n";
   WriteFile(home_ + dir + tic_name, text);
-  WriteFile(home_ + dir + spec.file, data);
+  WriteFile(home_ + dir + fields.file, data);
   return text;
 }
 

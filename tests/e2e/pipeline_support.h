@@ -11,7 +11,7 @@
 
 namespace zk::test {
 
-struct TicSpec {
+struct TicFields {
   std::string area = "TESTAREA";
   std::string file = "HELLO.ZIP";
   std::string desc = "A test file";
@@ -42,7 +42,7 @@ class Installation {
 
   // Writes a TIC named `tic_name` and its file (data) into `dir` (e.g. "inbound/").
   std::string DropTic(const std::string& dir, const std::string& tic_name,
-                      const TicSpec& spec, const std::string& data);
+                      const TicFields& fields, const std::string& data);
 
   RunResult Zelkor(const std::vector<std::string>& args, int timeout_seconds = 120);
   std::string Log() const;  // the activity log

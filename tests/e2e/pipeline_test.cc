@@ -43,7 +43,7 @@ class FileRunTest : public ::testing::Test {
 };
 
 TEST_F(FileRunTest, ATossedFileLandsInItsAreaAndGoesToEveryDownlink) {
-  inst.DropTic("inbound/", "HELLO.TIC", TicSpec{}, data);
+  inst.DropTic("inbound/", "HELLO.TIC", TicFields{}, data);
   RunResult r = inst.Zelkor({"FILE"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
@@ -83,24 +83,25 @@ TEST_F(FileRunTest, ATossedFileLandsInItsAreaAndGoesToEveryDownlink) {
 TEST_F(FileRunTest, RejectedTicsGoWhereTheOutcomeSays) {
   struct Case {
     const char* name;
-    TicSpec spec;
+    TicFields fields;
     bool drop_file;
     bool tic_in_bad, tic_stays;
     const char* log_line;
   };
-  TicSpec crc_bad;
+  TicFields crc_bad;
   crc_bad.crc = "DEADBEEF";
-  TicSpec unknown_area;
+  TicFields unknown_area;
   unknown_area.area = "NOSUCH";
-  TicSpec unknown_sender;
+  TicFields unknown_sender;
   unknown_sender.from = "2:250/99";
-  TicSpec not_allowed;
+  TicFields not_allowed;
   not_allowed.from = "2:250/2";
   not_allowed.pw = "PW2";
-  TicSpec wrong_pw;
+  TicFields wrong_pw;
   wrong_pw.pw = "WRONG";
   Case cases[] = {
-      {"missing", TicSpec{}, false, false, true, "! File specified in TIC file missing."},
+      {"missing", TicFields{}, false, false, true,
+       "! File specified in TIC file missing."},
       {"crc", crc_bad, true, true, false, "! File CRC failure"},
       {"area", unknown_area, true, true, false,
        "* NOSUCH was not in Database or was Inactive."},
@@ -116,7 +117,7 @@ TEST_F(FileRunTest, RejectedTicsGoWhereTheOutcomeSays) {
     fresh.AddNode("2:250/1", "SECRET");
     fresh.AddNode("2:250/2", "PW2");
     fresh.AddArea("TESTAREA", 1, "1", "2");
-    fresh.DropTic("inbound/", "CASE.TIC", c.spec, data);
+    fresh.DropTic("inbound/", "CASE.TIC", c.fields, data);
     if (!c.drop_file) DeleteFileAt(fresh / "inbound/HELLO.ZIP");
     RunResult r = fresh.Zelkor({"FILE"});
     EXPECT_EQ(r.exit_code, 0);
@@ -134,9 +135,9 @@ TEST_F(FileRunTest, RejectedTicsGoWhereTheOutcomeSays) {
 
 TEST_F(FileRunTest, UnknownAreaIsDeletedWhenConfigured) {
   inst.SetConfigByte(1076, 1);  // KillUnknownTic
-  TicSpec spec;
-  spec.area = "NOSUCH";
-  inst.DropTic("inbound/", "KILL.TIC", spec, data);
+  TicFields fields;
+  fields.area = "NOSUCH";
+  inst.DropTic("inbound/", "KILL.TIC", fields, data);
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
   EXPECT_TRUE(inst.Files("inbound").empty());
   EXPECT_TRUE(inst.Files("badtic").empty());
@@ -146,8 +147,8 @@ TEST_F(FileRunTest, UnknownAreaIsDeletedWhenConfigured) {
 
 TEST_F(FileRunTest, AFileNameWithAPathIsRejectedAndNothingOutsideIsTouched) {
   WriteFile(inst / "wildcat/VICTIM.DAT", "keep");
-  TicSpec spec;
-  spec.file = "../wildcat/VICTIM.DAT";
+  TicFields fields;
+  fields.file = "../wildcat/VICTIM.DAT";
   std::string text =
       "Area TESTAREA\r\nFile ../wildcat/VICTIM.DAT\r\nFrom 2:250/1\r\nPw SECRET\r\n";
   WriteFile(inst / "inbound/EVIL.TIC", text);
@@ -160,11 +161,11 @@ TEST_F(FileRunTest, AFileNameWithAPathIsRejectedAndNothingOutsideIsTouched) {
 TEST_F(FileRunTest, NoFileGoesBackToItsSenderOrToANodeInSeenby) {
   // Node 2 also sends this area; it sends the file, and node 3 already has it.
   inst.Admin({"area", "set", "TESTAREA", "--recv", "1,2", "--send", "1,2,3"});
-  TicSpec spec;
-  spec.from = "2:250/2";
-  spec.pw = "PW2";
-  spec.extra_lines = {"Seenby 2:250/3.0", "Seenby 2:250/2.0"};
-  inst.DropTic("inbound/", "LOOP.TIC", spec, data);
+  TicFields fields;
+  fields.from = "2:250/2";
+  fields.pw = "PW2";
+  fields.extra_lines = {"Seenby 2:250/3.0", "Seenby 2:250/2.0"};
+  inst.DropTic("inbound/", "LOOP.TIC", fields, data);
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
   std::string log = inst.Log();
   EXPECT_TRUE(Contains(log, "* File forwarded to '2:250/1.0'")) << log;
@@ -175,9 +176,9 @@ TEST_F(FileRunTest, NoFileGoesBackToItsSenderOrToANodeInSeenby) {
 
 TEST_F(FileRunTest, PassThroughAreaForwardsAndCleansUpTheInbound) {
   ASSERT_EQ(inst.AddArea("PASSTHRU", 0, "1", "2"), 2);
-  TicSpec spec;
-  spec.area = "PASSTHRU";
-  inst.DropTic("inbound/", "PT.TIC", spec, data);
+  TicFields fields;
+  fields.area = "PASSTHRU";
+  inst.DropTic("inbound/", "PT.TIC", fields, data);
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
   EXPECT_TRUE(inst.Files("inbound").empty());
   EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), data);
@@ -186,18 +187,18 @@ TEST_F(FileRunTest, PassThroughAreaForwardsAndCleansUpTheInbound) {
 
 TEST_F(FileRunTest, PassThroughAreaWithoutDownlinksKeepsTheFileInBad) {
   ASSERT_EQ(inst.AddArea("LONELY", 0, "1", ""), 2);
-  TicSpec spec;
-  spec.area = "LONELY";
-  inst.DropTic("inbound/", "PT.TIC", spec, data);
+  TicFields fields;
+  fields.area = "LONELY";
+  inst.DropTic("inbound/", "PT.TIC", fields, data);
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
   EXPECT_TRUE(FileExistsAt(inst / "badtic/PT.TIC"));
   EXPECT_EQ(ReadFileOrEmpty(inst / "badtic/HELLO.ZIP"), data);
 }
 
 TEST_F(FileRunTest, TossBadProcessesABadTicThatIsNowGood) {
-  TicSpec spec;
-  spec.from = "2:250/9";
-  inst.DropTic("inbound/", "LATER.TIC", spec, data);
+  TicFields fields;
+  fields.from = "2:250/9";
+  inst.DropTic("inbound/", "LATER.TIC", fields, data);
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
   ASSERT_TRUE(FileExistsAt(inst / "badtic/LATER.TIC"));
   // Again with -TossBad while the sender is still unknown: it stays in bad.
@@ -215,9 +216,9 @@ TEST_F(FileRunTest, TossBadProcessesABadTicThatIsNowGood) {
 
 TEST_F(FileRunTest, UpdateAnnounceAddsTossedFilesOfAnnounceAreas) {
   inst.Admin({"area", "set", "TESTAREA", "--flags", "17"});
-  TicSpec spec;
-  spec.magic = "HELLO";
-  inst.DropTic("inbound/", "ANN.TIC", spec, data);
+  TicFields fields;
+  fields.magic = "HELLO";
+  inst.DropTic("inbound/", "ANN.TIC", fields, data);
   ASSERT_EQ(inst.Zelkor({"FILE", "-UpdateAnnounce"}).exit_code, 0);
   std::vector<std::string> records = JsonLines(inst.Admin({"dump", "announce"}));
   ASSERT_EQ(records.size(), 1u);
@@ -228,9 +229,9 @@ TEST_F(FileRunTest, UpdateAnnounceAddsTossedFilesOfAnnounceAreas) {
 }
 
 TEST_F(FileRunTest, ADuplicateFileReplacesTheOldOneAndIsReported) {
-  inst.DropTic("inbound/", "ONE.TIC", TicSpec{}, data);
+  inst.DropTic("inbound/", "ONE.TIC", TicFields{}, data);
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
-  inst.DropTic("inbound/", "TWO.TIC", TicSpec{}, "second version");
+  inst.DropTic("inbound/", "TWO.TIC", TicFields{}, "second version");
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
   EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/files/1/HELLO.ZIP"), "second version");
   EXPECT_EQ(FileDb(1).size(), 1u);
@@ -241,7 +242,7 @@ TEST_F(FileRunTest, ADuplicateFileReplacesTheOldOneAndIsReported) {
 }
 
 TEST_F(FileRunTest, CleanUpKeepsExactlyTheFilesAMessageStillNames) {
-  inst.DropTic("inbound/", "A.TIC", TicSpec{}, data);
+  inst.DropTic("inbound/", "A.TIC", TicFields{}, data);
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
   WriteFile(inst / "queue/ORPHAN.ZIP", "x");
   WriteFile(inst / "outtic/ZK999999.TIC", "x");
@@ -260,10 +261,10 @@ TEST_F(FileRunTest, AKilledRunLeavesEveryFileInboundOrFullyTossed) {
   const int kFiles = 6;
   std::string big(8 << 20, 'b');
   for (int i = 0; i < kFiles; ++i) {
-    TicSpec spec;
-    spec.file = "BIG" + std::to_string(i) + ".ZIP";
+    TicFields fields;
+    fields.file = "BIG" + std::to_string(i) + ".ZIP";
     big[0] = static_cast<char>('0' + i);
-    inst.DropTic("inbound/", "BIG" + std::to_string(i) + ".TIC", spec, big);
+    inst.DropTic("inbound/", "BIG" + std::to_string(i) + ".TIC", fields, big);
   }
   for (int delay_ms : {30, 120, 400}) {
     pid_t pid = fork();
