@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
@@ -131,6 +133,43 @@ TEST_F(FileRunTest, RejectedTicsGoWhereTheOutcomeSays) {
     EXPECT_TRUE(fresh.Files("queue").empty());
     EXPECT_TRUE(fresh.Files("outtic").empty());
   }
+}
+
+TEST_F(FileRunTest, ATicThatCannotBeReadStaysWithItsFile) {
+  inst.DropTic("inbound/", "HELD.TIC", TicFields{}, data);
+  // Another program holds the TIC exclusively while the run looks at it.
+  int fd = open((inst / "inbound/HELD.TIC").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  RunResult r = inst.Zelkor({"FILE"});
+  close(fd);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(Contains(inst.Log(), "   ! TIC file not read properly\r\n")) << inst.Log();
+  EXPECT_EQ(inst.Files("inbound"), (std::vector<std::string>{"HELD.TIC", "HELLO.ZIP"}));
+  EXPECT_TRUE(inst.Files("badtic").empty());
+}
+
+TEST_F(FileRunTest, AFailedForwardLeavesTheTicAndFileForTheNextRun) {
+  // The outbound TIC directory is gone (a file stands in its place).
+  ASSERT_EQ(rmdir((inst / "outtic").c_str()), 0);
+  WriteFile(inst / "outtic", "not a directory");
+  inst.DropTic("inbound/", "FWD.TIC", TicFields{}, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(Contains(inst.Log(), "   ! Unable to Create Tic File\r\n")) << inst.Log();
+  EXPECT_EQ(inst.Files("inbound"), (std::vector<std::string>{"FWD.TIC", "HELLO.ZIP"}));
+  EXPECT_FALSE(FileExistsAt(inst / "wildcat/filedb/ALLFILES.DAT"));  // nothing listed
+}
+
+TEST_F(FileRunTest, AFileAreaThatCannotTakeTheFileLeavesEverythingInbound) {
+  ASSERT_EQ(rmdir((inst / "wildcat/files/1").c_str()), 0);
+  WriteFile(inst / "wildcat/files/1", "not a directory");
+  inst.DropTic("inbound/", "AREA.TIC", TicFields{}, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(
+      Contains(inst.Log(), "   ! Unable to Move file: " + inst / "inbound/HELLO.ZIP\r\n"))
+      << inst.Log();
+  EXPECT_EQ(inst.Files("inbound"), (std::vector<std::string>{"AREA.TIC", "HELLO.ZIP"}));
+  EXPECT_FALSE(FileExistsAt(inst / "wildcat/filedb/ALLFILES.DAT"));  // nothing listed
 }
 
 TEST_F(FileRunTest, UnknownAreaIsDeletedWhenConfigured) {
