@@ -17,3 +17,4 @@ zk_test(pipeline_test SOURCES
   keywords_test.cc
   lists_test.cc
   DEPS zk_pipeline)
+zk_test(toss_test SOURCES toss_test.cc DEPS zk_pipeline NEEDS_PROGRAMS)

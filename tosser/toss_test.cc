@@ -1,0 +1,106 @@
+// The counters of the FILE run, one TIC at a time: ProcessTic on a real sample
+// installation (made by zkadmin) with the area and node databases open in this
+// process, as the processor holds them.
+#include "tosser/toss.h"
+
+#include <gtest/gtest.h>
+
+#include "core/areadb.h"
+#include "core/config.h"
+#include "core/nodedb.h"
+#include "testing/test_support.h"
+#include "tosser/processor.h"
+#include "tosser/run_state.h"
+
+namespace zk {
+namespace {
+
+class TossCountersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = dir_ / "bbs/";
+    ASSERT_EQ(test::RunProgram({test::BinPath("zkadmin"), "init", home_}).exit_code, 0);
+    Admin({"node", "add", home_, "--address", "2:250/1", "--ticpw", "UP"});
+    Admin({"node", "add", home_, "--address", "2:250/2", "--ticpw", "D2"});
+    Admin(
+        {"node", "add", home_, "--address", "2:250/3", "--ticpw", "D3", "--flags", "8"});
+    Admin({"area", "add", home_, "--tag", "AREA1", "--wcarea", "1", "--recv", "1",
+           "--send", "2,3"});
+    std::string raw = test::ReadFileOrEmpty(home_ + "ZKCONFIG.DAT");
+    ASSERT_EQ(raw.size(), kConfigRecordSize);
+    config_ = DecodeConfig(reinterpret_cast<const uint8_t*>(raw.data()));
+    ASSERT_TRUE(ReadMakewild(config_.WildCatHome, &makewild_));
+    areas_ = AreaDatabase::OpenIn(config_.DataDir, false, false);
+    nodes_ = NodeDatabase::OpenIn(config_.DataDir, false, false);
+    ASSERT_TRUE(areas_ && nodes_);
+    ctx_ = TossContext{&config_, &makewild_, areas_.get(), nodes_.get(), 0, home_};
+    Counters() = ProcessingCounters{};
+  }
+  void TearDown() override {
+    if (areas_) areas_->Done();
+    if (nodes_) nodes_->Done();
+  }
+  void Admin(std::vector<std::string> args) {
+    args.insert(args.begin(), test::BinPath("zkadmin"));
+    ASSERT_EQ(test::RunProgram(args).exit_code, 0);
+  }
+  // Drops TIC `name` for `file` into the inbound directory and processes it.
+  void Toss(const std::string& name, const std::string& tic_text, const std::string& file,
+            bool with_file = true) {
+    test::WriteFile(config_.InboundDir + name, tic_text);
+    if (with_file) test::WriteFile(config_.InboundDir + file, "data of " + file);
+    ProcessTic(ctx_, DirEntry{name, tic_text.size()}, config_.InboundDir);
+  }
+  static std::string Tic(const std::string& area, const std::string& file,
+                         const std::string& pw = "UP",
+                         const std::string& from = "2:250/1") {
+    return "Area " + area + "\r\nFile " + file + "\r\nFrom " + from + "\r\nPw " + pw +
+           "\r\n";
+  }
+
+  test::TempDir dir_;
+  std::string home_;
+  ConfigRecord config_;
+  MakewildRecord makewild_;
+  std::unique_ptr<AreaDatabase> areas_;
+  std::unique_ptr<NodeDatabase> nodes_;
+  TossContext ctx_;
+};
+
+TEST_F(TossCountersTest, EachOutcomeCountsWhereItShould) {
+  ctx_.switches = kSwitchNoCrc;
+  struct Step {
+    const char* name;
+    std::string tic;
+    bool with_file;
+    ProcessingCounters after;  // ToProcess, Bad, Processed, Forwarded
+  } steps[] = {
+      {"tossed", Tic("AREA1", "A.ZIP"), true, {0, 0, 1, 2}},
+      {"missing file", Tic("AREA1", "B.ZIP"), false, {0, 1, 1, 2}},
+      {"unknown area", Tic("NOSUCH", "C.ZIP"), true, {0, 2, 1, 2}},
+      {"unknown sender", Tic("AREA1", "D.ZIP", "UP", "2:250/9"), true, {0, 2, 1, 2}},
+      {"not allowed", Tic("AREA1", "E.ZIP", "D2", "2:250/2"), true, {0, 2, 1, 2}},
+      {"wrong password", Tic("AREA1", "F.ZIP", "BAD"), true, {0, 2, 1, 2}},
+      {"tossed again", Tic("AREA1", "G.ZIP"), true, {0, 2, 2, 4}},
+  };
+  int i = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    Toss("T" + std::to_string(i++) + ".TIC", s.tic,
+         s.tic.substr(s.tic.find("File ") + 5, 5), s.with_file);
+    const ProcessingCounters& c = Counters();
+    EXPECT_EQ(c.Bad, s.after.Bad);
+    EXPECT_EQ(c.Processed, s.after.Processed);
+    EXPECT_EQ(c.Forwarded, s.after.Forwarded);
+  }
+}
+
+TEST_F(TossCountersTest, ACrcFailureCountsBad) {
+  Toss("X.TIC", Tic("AREA1", "X.ZIP") + "Crc 00000000\r\n", "X.ZIP");
+  EXPECT_EQ(Counters().Bad, 1);
+  EXPECT_EQ(Counters().Processed, 0);
+  EXPECT_TRUE(test::FileExistsAt(config_.BadTicDir + "X.TIC"));
+}
+
+}  // namespace
+}  // namespace zk
