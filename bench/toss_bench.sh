@@ -81,23 +81,31 @@ python3 "$here/make_tics.py" "$full/inbound" 100 2048 BENCH 2:250/1 BENCH N
 loaded=$(toss "$full")
 echo "  empty: $base s; loaded: $loaded s; ratio $(ratio "$loaded" "$base") (goal: at most 2)"
 
-echo "== large file: 1 GiB, 1 downlink"
-large=$work/large
-install "$large" 1
+echo "== large file: 1 GiB, 1 downlink (best of 3; written data is synced between runs)"
+best() { python3 -c "import sys; print(min(float(x) for x in sys.argv[1:]))" "$@"; }
 head -c $((1 << 30)) /dev/urandom >"$work/BIG.ZIP"
-cat "$work/BIG.ZIP" >/dev/null
-mkdir -p "$work/cpdest"
-cat_s=$(seconds_of cat "$work/BIG.ZIP")
-cp_s=$(seconds_of cp "$work/BIG.ZIP" "$work/cpdest/")
-rm -rf "$work/cpdest"
 crc=$("$bin/zkcrc32" "$work/BIG.ZIP" | sed -n 's/.* in HEX is: \([0-9A-F]*\).*/\1/p')
-mv "$work/BIG.ZIP" "$large/inbound/BIG.ZIP"
-printf 'Area BENCH\r\nFile BIG.ZIP\r\nCrc %s\r\nFrom 2:250/1\r\nPw BENCH\r\n' "$crc" \
-  >"$large/inbound/BIG.TIC"
-cat "$large/inbound/BIG.ZIP" >/dev/null
-big=$(toss "$large")
+cats=() cps=() tosses=()
+for round in 1 2 3; do
+  sync
+  cat "$work/BIG.ZIP" >/dev/null
+  cats+=("$(seconds_of cat "$work/BIG.ZIP")")
+  mkdir -p "$work/cpdest"
+  cps+=("$(seconds_of cp "$work/BIG.ZIP" "$work/cpdest/")")
+  rm -rf "$work/cpdest"
+  large=$work/large
+  install "$large" 1
+  cp "$work/BIG.ZIP" "$large/inbound/BIG.ZIP"
+  printf 'Area BENCH\r\nFile BIG.ZIP\r\nCrc %s\r\nFrom 2:250/1\r\nPw BENCH\r\n' "$crc" \
+    >"$large/inbound/BIG.TIC"
+  sync
+  cat "$large/inbound/BIG.ZIP" >/dev/null
+  tosses+=("$(toss "$large")")
+done
+cat_s=$(best "${cats[@]}") cp_s=$(best "${cps[@]}") big=$(best "${tosses[@]}")
 echo "  cat: $cat_s s; cp: $cp_s s; toss: $big s;" \
   "ratio to cat + cp $(python3 -c "print('%.2f' % ($big / ($cat_s + $cp_s)))") (goal: at most 1.5)"
+rm -f "$work/BIG.ZIP"
 
 echo "== memory: peak resident size of all runs $(($(cat "$peak_file") / 1024)) MiB (goal: under 64 MiB)"
 rm -f "$peak_file"
