@@ -10,7 +10,7 @@
 
 #include <regex>
 
-#include "tests/e2e/pipeline_support.h"
+#include "tests/e2e/zelkor_e2e_support.h"
 
 namespace zk::test {
 namespace {

@@ -14,6 +14,21 @@ namespace zk::test {
 inline constexpr char kPinnedNow[] = "2024-09-03 09:05:03";
 inline constexpr char kPinnedStamp[] = "09:05:03  on  Tues Spt 3 2024";
 
+// The fields of a TIC file that a test drops into an inbound directory.
+struct TicFields {
+  std::string area = "TESTAREA";
+  std::string file = "HELLO.ZIP";
+  std::string desc = "A test file";
+  std::string from = "2:250/1";
+  std::string origin = "2:250/1";
+  std::string pw = "SECRET";
+  std::string crc;  // empty: the right CRC of the file's data
+  std::string magic;
+  std::string replaces;
+  std::vector<std::string> extra_lines;  // e.g. "Seenby 2:250/1"
+  bool with_crc_line = true;
+};
+
 class Installation {
  public:
   Installation();
@@ -28,10 +43,35 @@ class Installation {
   ConfigRecord Config() const;
   void WriteConfig(const ConfigRecord& rec) const;
   std::string Log() const { return ReadFileOrEmpty(dir_ / "ZELKOR.LOG"); }
+  // The names in a directory of the installation ("inbound", "queue", ...).
+  std::vector<std::string> Files(const std::string& dir) const {
+    return ListDir(dir_ / dir);
+  }
+  // Sets one byte of ZKCONFIG.DAT (KillUnknownTic at 1076, InUse at 0).
+  void SetConfigByte(size_t offset, uint8_t value) const;
+
+  // zkadmin with this home directory after the command words ("area add", "dump
+  // files", "post"); the test fails when zkadmin does and `expect_ok` is set.
+  std::string Admin(const std::vector<std::string>& words, bool expect_ok = true) const;
+  int AddArea(const std::string& tag, int wcarea, const std::string& recv,
+              const std::string& send, int flags = 16) const;
+  int AddNode(const std::string& address, const std::string& ticpw, int flags = 9,
+              const std::string& sysop = "Sysop Name") const;
+  // Writes a TIC named `tic_name` and its file into `dir` (e.g. "inbound/").
+  std::string DropTic(const std::string& dir, const std::string& tic_name,
+                      const TicFields& fields, const std::string& data) const;
 
  private:
   TempDir dir_;
 };
+
+// The CRC-32 of data as a TIC carries it (computed with zlib, independently of the
+// suite's own CRC code).
+std::string CrcText(const std::string& data);
+// The lines of "zkadmin dump" output, and the value of "key" in one of them (a
+// string without its quotes, or the raw text of another value).
+std::vector<std::string> JsonLines(const std::string& text);
+std::string JsonField(const std::string& line, const std::string& key);
 
 // The banner lines as the console writes them.
 std::string Banner();
