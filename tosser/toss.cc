@@ -57,6 +57,16 @@ bool CrcMatches(const TicInHand& t) {
   return FileCrcText(t.FilePath()) == UpCaseText(t.tic.Crc);
 }
 
+// The copy must be on the disk before the inbound file may go.
+bool FlushToDisk(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool ok = fd >= 0 && fdatasync(fd) == 0;
+  int error = ok ? 0 : DosErrorFromErrno(errno, true);
+  if (fd >= 0) close(fd);
+  if (!ok) LogIoError(error, path);
+  return ok;
+}
+
 // Places the inbound file at `destination` and keeps the inbound copy: a hard link
 // on one filesystem, else a copy flushed to the disk. The inbound copy is deleted
 // once the TIC is (DeleteInboundFile). An existing destination is replaced.
@@ -78,13 +88,7 @@ bool PlaceInFileArea(const std::string& source, const std::string& destination) 
     LogIoError(DosErrorFromErrno(errno, true), source);
     return false;
   }
-  return CopyFile(source, destination) && [&] {
-    // The copy must be on the disk before the inbound file may go.
-    int fd = open(destination.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0 && fdatasync(fd) == 0;
-    if (fd >= 0) close(fd);
-    return ok;
-  }();
+  return CopyFile(source, destination) && FlushToDisk(destination);
 }
 
 void DeleteInboundFile(const std::string& path) {
