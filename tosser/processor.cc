@@ -81,8 +81,8 @@ bool StartDatabaseKit(uint8_t net_type) {
 
 enum class DatabaseOpen { kOk, kAreaFailed, kNodeFailed };
 
-// The run's open databases, reachable for the TIC pipeline through
-// RunAreaDatabase / RunNodeDatabase.
+// The run's open databases, from start-up until the exit procedure; the TIC
+// pipeline reaches them through the run's TossContext.
 std::unique_ptr<AreaDatabase> area_db;
 std::unique_ptr<NodeDatabase> node_db;
 
@@ -411,9 +411,6 @@ int Processor::Run() {
 }
 
 }  // namespace
-
-AreaDatabase* RunAreaDatabase() { return area_db.get(); }
-NodeDatabase* RunNodeDatabase() { return node_db.get(); }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;

@@ -25,15 +25,6 @@
 
 namespace zk {
 
-class AreaDatabase;
-class NodeDatabase;
-
-// The area and node databases of the running processor, open from start-up step 6
-// until the exit procedure (nullptr outside that time).
-AreaDatabase* RunAreaDatabase();
-NodeDatabase* RunNodeDatabase();
-
-
 // RunCommands bits.
 inline constexpr uint16_t kCommandFile = 1;
 inline constexpr uint16_t kCommandAreaMgr = 2;
