@@ -213,6 +213,42 @@ TEST_F(FileRunTest, NoFileGoesBackToItsSenderOrToANodeInSeenby) {
   EXPECT_EQ(Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC").size(), 1u);
 }
 
+TEST(FileRunInteropTest, ATicWrittenByAnotherTosserIsTossedAndForwarded) {
+  // The sample TIC was written by another tosser for 2:250/3, which we are here.
+  Installation inst;
+  std::string config = inst.ConfigBytes();
+  uint8_t main_node[2] = {3, 0};  // Address[0].node at offset 7 + 4
+  config.replace(11, 2, reinterpret_cast<char*>(main_node), 2);
+  WriteFile(inst / "ZKCONFIG.DAT", config);
+  ASSERT_EQ(inst.AddNode("2:250/1", "UPLINKPW"), 1);
+  ASSERT_EQ(inst.AddNode("2:250/2", "PW2"), 2);  // already in the TIC's Seenby lines
+  ASSERT_EQ(inst.AddNode("2:250/4", "PW4"), 3);
+  ASSERT_EQ(inst.AddArea("TESTAREA", 1, "1", "2,3"), 1);
+  WriteFile(inst / "inbound/hello.tic",
+            ReadFileOrEmpty(SamplesPath("htick-hatched.tic")));
+  WriteFile(inst / "inbound/HELLO.ZIP", ReadFileOrEmpty(SamplesPath("HELLO.ZIP")));
+
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  std::string log = inst.Log();
+  EXPECT_TRUE(
+      Contains(log, "   * HELLO.ZIP Successfully added to WildCat! Area Number 1\r\n"))
+      << log;
+  EXPECT_TRUE(Contains(log, "* File forwarded to '2:250/4.0'")) << log;
+  EXPECT_FALSE(Contains(log, "* File forwarded to '2:250/2.0'")) << log;
+  std::vector<std::string> tics = Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC");
+  ASSERT_EQ(tics.size(), 1u);
+  std::string tic = ReadFileOrEmpty(inst / "outtic/" + tics[0]);
+  // Our lines replace the sender's; the Path and Seenby lines are added in front.
+  EXPECT_TRUE(Contains(tic, "From 2:250/3.0\r\n")) << tic;
+  EXPECT_TRUE(Contains(tic, "Pw PW4\r\n")) << tic;
+  EXPECT_FALSE(Contains(tic, "uplinkpw")) << tic;
+  EXPECT_TRUE(Contains(tic, "\r\nPath 2:250/3.0 ")) << tic;
+  EXPECT_LT(tic.find("\r\nPath 2:250/3.0 "), tic.find("\r\nPath 2:250/1 "));
+  EXPECT_TRUE(Contains(tic, "Seenby 2:250/2.0\r\nSeenby 2:250/4.0\r\nSeenby 2:250/1\r\n"))
+      << tic;
+  EXPECT_TRUE(Contains(tic, "Size 3000\r\n")) << tic;  // lines we do not know are kept
+}
+
 TEST_F(FileRunTest, PassThroughAreaForwardsAndCleansUpTheInbound) {
   ASSERT_EQ(inst.AddArea("PASSTHRU", 0, "1", "2"), 2);
   TicFields fields;
