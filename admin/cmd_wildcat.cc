@@ -102,6 +102,37 @@ std::optional<int> AreaArgument(const std::string& text) {
   return static_cast<int>(*n);
 }
 
+// The common start of the commands over one file area's database ("HOME N ..."):
+// the arguments, HOME's configuration and MAKEWILD.DAT, and the database path.
+// False after the error line, with the exit code in *rc.
+struct FileAreaCommand {
+  ParsedArgs args;
+  Bbs bbs;
+  int area = 0;
+  std::string path;  // the database, without extension
+};
+
+bool StartFileAreaCommand(const Args& args, size_t positionals, const char* usage,
+                          FileAreaCommand* cmd, int* rc) {
+  std::string error;
+  if (!ParseArgs(args, {}, &cmd->args, &error)) {
+    *rc = CommandError(error);
+    return false;
+  }
+  if (cmd->args.positional.size() != positionals) {
+    *rc = CommandError(std::string("usage: ") + usage);
+    return false;
+  }
+  auto area = AreaArgument(cmd->args.positional[1]);
+  if (!area) {
+    *rc = CommandError("bad file area number: " + cmd->args.positional[1]);
+    return false;
+  }
+  cmd->area = *area;
+  return LoadBbs(cmd->args.positional[0], &cmd->bbs, rc) &&
+         FileDbPath(cmd->bbs, cmd->area, &cmd->path, rc);
+}
+
 std::string TextWithCrLineEnds(const std::string& in) {
   std::string out;
   for (size_t i = 0; i < in.size(); ++i) {
@@ -114,21 +145,13 @@ std::string TextWithCrLineEnds(const std::string& in) {
 }  // namespace
 
 int CmdDumpFiles(const Args& args) {
-  ParsedArgs p;
-  std::string error;
-  if (!ParseArgs(args, {}, &p, &error)) return CommandError(error);
-  if (p.positional.size() != 2) return CommandError("usage: dump files HOME N");
-  auto area = AreaArgument(p.positional[1]);
-  if (!area) return CommandError("bad file area number: " + p.positional[1]);
-  Bbs bbs;
+  FileAreaCommand cmd;
   int rc = 1;
-  std::string path;
-  if (!LoadBbs(p.positional[0], &bbs, &rc) || !FileDbPath(bbs, *area, &path, &rc))
-    return rc;
-  FileDatabase db(bbs.makewild);
-  if (!OpenForDump(db, path, &rc)) return rc;
+  if (!StartFileAreaCommand(args, 2, "dump files HOME N", &cmd, &rc)) return rc;
+  FileDatabase db(cmd.bbs.makewild);
+  if (!OpenForDump(db, cmd.path, &rc)) return rc;
   // Key 1 starts with the area number: the area's files are one run of it.
-  const std::string prefix = NumKey(static_cast<uint16_t>(*area));
+  const std::string prefix = NumKey(static_cast<uint16_t>(cmd.area));
   std::string out, key;
   uint32_t ref = 0;
   bool more = db.SearchKey(1, prefix, &ref, &key);
@@ -143,17 +166,11 @@ int CmdDumpFiles(const Args& args) {
 }
 
 int CmdDumpWords(const Args& args) {
-  ParsedArgs p;
-  std::string error;
-  if (!ParseArgs(args, {}, &p, &error)) return CommandError(error);
-  if (p.positional.size() != 3) return CommandError("usage: dump words HOME N WORD");
-  auto area = AreaArgument(p.positional[1]);
-  if (!area) return CommandError("bad file area number: " + p.positional[1]);
-  Bbs bbs;
+  FileAreaCommand cmd;
   int rc = 1;
-  std::string path;
-  if (!LoadBbs(p.positional[0], &bbs, &rc) || !FileDbPath(bbs, *area, &path, &rc))
-    return rc;
+  if (!StartFileAreaCommand(args, 3, "dump words HOME N WORD", &cmd, &rc)) return rc;
+  const ParsedArgs& p = cmd.args;
+  const std::string& path = cmd.path;
   QuickIndexReader reader;
   if (!reader.Open(ResolvePath(path + ".QX")))
     return CommandError("no quick index " + path + ".QX");
@@ -161,7 +178,7 @@ int CmdDumpWords(const Args& args) {
   LookupResult found = reader.Lookup(UpCaseText(p.positional[2]), &refs);
   if (found == LookupResult::kDamaged)
     return CommandError("damaged quick index " + path + ".QX");
-  FileDatabase db(bbs.makewild);
+  FileDatabase db(cmd.bbs.makewild);
   if (!OpenForDump(db, path, &rc)) return rc;
   std::string out;
   for (uint32_t ref : refs) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "testing/stderr_console.h"
 #include "testing/test_support.h"
 
 namespace zk {
@@ -177,14 +178,7 @@ TEST_F(AreaDbTest, ModifyChangesSendToAndRefusesATakenTag) {
   EXPECT_EQ("ONE", db_->ReadArea(ref).AreaTag);
 }
 
-class StderrConsole : public ConsoleSink {
- public:
-  void Write(std::string_view t) override { fwrite(t.data(), 1, t.size(), stderr); }
-  void NewLine() override { fputc('\n', stderr); }
-  void ClearScreen() override {}
-  void ShowStatusText(std::string_view) override {}
-  void Flush() override { fflush(stderr); }
-};
+using test::StderrConsole;
 
 TEST(AreaDbDeathTest, KitFailureIsTheEchoAreaFatalReport) {
   test::TempDir dir;

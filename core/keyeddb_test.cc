@@ -13,6 +13,7 @@
 
 #include "core/areadb.h"
 #include "core/console.h"
+#include "testing/stderr_console.h"
 #include "testing/test_support.h"
 
 namespace zk {
@@ -353,14 +354,7 @@ TEST(KeyedDbVariableTest, RecordsOfTheirOwnLengthThroughTheCompoundOperations) {
 }
 
 // The fatal reports name the database, run in a child through FatalHalt.
-class StderrConsole : public ConsoleSink {
- public:
-  void Write(std::string_view t) override { fwrite(t.data(), 1, t.size(), stderr); }
-  void NewLine() override { fputc('\n', stderr); }
-  void ClearScreen() override {}
-  void ShowStatusText(std::string_view) override {}
-  void Flush() override { fflush(stderr); }
-};
+using test::StderrConsole;
 
 TEST(KeyedDbDeathTest, LockHeldPastFiftyRetriesEndsTheProgram) {
   test::TempDir dir;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "testing/stderr_console.h"
 #include "testing/test_support.h"
 
 namespace zk {
@@ -147,14 +148,7 @@ TEST_F(NodeDbTest, ClearingActiveMovesTheNodeToKeyFourValueZero) {
   EXPECT_EQ(ref, found);
 }
 
-class StderrConsole : public ConsoleSink {
- public:
-  void Write(std::string_view t) override { fwrite(t.data(), 1, t.size(), stderr); }
-  void NewLine() override { fputc('\n', stderr); }
-  void ClearScreen() override {}
-  void ShowStatusText(std::string_view) override {}
-  void Flush() override { fflush(stderr); }
-};
+using test::StderrConsole;
 
 TEST(NodeDbDeathTest, KitFailureIsTheNodeFatalReport) {
   test::TempDir dir;

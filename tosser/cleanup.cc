@@ -55,12 +55,14 @@ void DeleteUnreferenced(const std::string& dir, std::string_view pattern,
 
 std::vector<std::string> ReadMessageSubjects(const std::string& netmail_dir) {
   std::vector<std::string> subjects;
-  std::vector<DirEntry> messages;
-  if (FindFiles(netmail_dir, "*.MSG", &messages) != kDosOk) return subjects;
+  // Names only: each message is opened anyway, so nothing is gained by looking
+  // at thousands of them one by one first.
+  std::vector<std::string> messages;
+  if (ListFileNames(netmail_dir, "*.MSG", &messages) != kDosOk) return subjects;
   subjects.reserve(messages.size());
-  for (const DirEntry& m : messages) {
+  for (const std::string& name : messages) {
     File file;
-    if (file.Open(netmail_dir + m.name, ShareMode::kReadOnly) != kDosOk) continue;
+    if (file.Open(netmail_dir + name, ShareMode::kReadOnly) != kDosOk) continue;
     std::string subject(kSubjectSize, '\0');
     size_t got = 0;
     // A message that cannot be read whole counts as naming nothing.

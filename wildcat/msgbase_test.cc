@@ -8,6 +8,7 @@
 
 #include "core/bytes.h"
 #include "core/console.h"
+#include "testing/stderr_console.h"
 #include "testing/test_support.h"
 #include "wildcat/confdesc.h"
 #include "wildcat/nodeinfo.h"
@@ -20,16 +21,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint16_t kConf = 1;
 
 // Fatal texts go to standard error, where death tests look for them.
-class StderrConsole : public ConsoleSink {
- public:
-  void Write(std::string_view text) override {
-    fprintf(stderr, "%.*s", int(text.size()), text.data());
-  }
-  void NewLine() override { fputc('\n', stderr); }
-  void ClearScreen() override {}
-  void ShowStatusText(std::string_view) override {}
-  void Flush() override { fflush(stderr); }
-};
+using test::StderrConsole;
 
 struct Msg {
   uint16_t number;

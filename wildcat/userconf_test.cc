@@ -7,6 +7,7 @@
 
 #include "core/bytes.h"
 #include "core/console.h"
+#include "testing/stderr_console.h"
 #include "testing/test_support.h"
 
 namespace zk {
@@ -14,16 +15,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class StderrConsole : public ConsoleSink {
- public:
-  void Write(std::string_view t) override {
-    fprintf(stderr, "%.*s", int(t.size()), t.data());
-  }
-  void NewLine() override { fputc('\n', stderr); }
-  void ClearScreen() override {}
-  void ShowStatusText(std::string_view) override {}
-  void Flush() override { fflush(stderr); }
-};
+using test::StderrConsole;
 
 TEST(UserConfSizes, FollowTheConferenceCount) {
   struct Case {
