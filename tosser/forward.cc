@@ -100,8 +100,8 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
   if (send_tic) {
     tic_name = MakeOutboundTicName(config.OutboundTicDir);
     TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines};
-    switch (RewriteTic(ResolveName(dir, tic.TicName), config.OutboundTicDir + tic_name,
-                       downlink, config.GmtOffset)) {
+    switch (RewriteTic(dir + tic.TicName, config.OutboundTicDir + tic_name, downlink,
+                       config.GmtOffset)) {
       case TicRewriteResult::kOk:
         break;
       case TicRewriteResult::kInputNotOpened:
@@ -133,7 +133,7 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
 std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
   std::vector<FidoAddress> seen;
   File file;
-  if (file.Open(ResolvePath(tic_path), ShareMode::kReadOnly) != 0) return seen;
+  if (file.Open(tic_path, ShareMode::kReadOnly) != 0) return seen;
   TicLineReader lines(&file);
   for (std::string line; lines.Next(&line);)
     if (line.size() > 6 && UpCaseText(line.substr(0, 6)) == "SEENBY")
@@ -166,7 +166,8 @@ std::vector<std::string> MessageSubjects(const std::string& outbound_tic_dir,
 }
 
 ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
-                      const TicRecord& tic, const std::string& dir) {
+                      const TicRecord& tic, const std::string& dir,
+                      const std::string& file_path) {
   ForwardResult result;
   std::vector<Downlink> list =
       CollectDownlinks(*ctx.nodes, area, tic, SeenbyAddresses(dir + tic.TicName));
@@ -176,7 +177,7 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
   for (const Downlink& d : list) {
     if (!d.receives) continue;
     if (!copied) {
-      if (!CopyFile(ResolveName(dir, tic.File), ctx.config->QueueDir + tic.File)) {
+      if (!CopyFile(file_path, ctx.config->QueueDir + tic.File)) {
         ++Counters().Bad;
         ConsoleLine("Unable to Copy file: " + tic.File);
         LogLine("! Unable to Copy file: " + tic.File);

@@ -27,10 +27,11 @@ struct ForwardResult {
   int sent = 0;       // downlinks that got the file
 };
 
-// Forwards dir + file_name, described by the TIC dir + tic_name, to the area's
-// downlinks.
+// Forwards `file_path` (the file that the TIC dir + tic.TicName names, as it is
+// named on disk) to the area's downlinks.
 ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
-                      const TicRecord& tic, const std::string& dir);
+                      const TicRecord& tic, const std::string& dir,
+                      const std::string& file_path);
 
 // The addresses of the TIC's Seenby lines.
 std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path);

@@ -40,8 +40,11 @@ struct TicInHand {
   const TossContext& ctx;
   std::string dir;
   TicRecord tic;
+  // The file as it is named on disk, in any letter case; found once per TIC, since
+  // a name in another case means reading the whole directory.
+  std::string file_path;
   std::string TicPath() const { return dir + tic.TicName; }
-  std::string FilePath() const { return ResolveName(dir, tic.File); }
+  const std::string& FilePath() const { return file_path; }
   bool Switch(uint16_t bit) const { return (ctx.switches & bit) != 0; }
 };
 
@@ -158,8 +161,7 @@ void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult
     MoveToBadAndReport(t);
     return;
   }
-  std::string file = t.FilePath();
-  if (DeleteTicFile(t)) DeleteInboundFile(file);
+  if (DeleteTicFile(t)) DeleteInboundFile(t.FilePath());
   FinishTic(t, area, "");
 }
 
@@ -213,7 +215,7 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
 }  // namespace
 
 void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
-  TicInHand t{ctx, dir, {}};
+  TicInHand t{ctx, dir, {}, {}};
   ProcessingCounters& counters = Counters();
   if (!ReadTic(dir + entry.name, &t.tic)) {
     ++counters.Bad;
@@ -222,6 +224,7 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     NextTic();
     return;
   }
+  t.file_path = ResolveName(dir, t.tic.File);
   LogLine("*             Area: " + t.tic.Area);
   LogLine("*        File Name: " + t.tic.File);
   ShowTic(t.tic);
@@ -287,7 +290,7 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     MoveToBadAndReport(t);
     return;
   }
-  ForwardResult sent = Forward(ctx, area, t.tic, dir);
+  ForwardResult sent = Forward(ctx, area, t.tic, dir, t.FilePath());
   if (!sent.go_on) return;
   if (area.WcFileArea == 0)
     PassThrough(t, area, sent);
