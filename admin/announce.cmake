@@ -1,2 +1,2 @@
 list(APPEND ZKADMIN_SOURCES cmd_announce.cc)
-list(APPEND ZKADMIN_DEPS zk_pipeline)
+list(APPEND ZKADMIN_DEPS zk_db)

@@ -6,7 +6,7 @@
 #include "admin/json.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
-#include "tosser/announce.h"
+#include "db/announce_file.h"
 
 namespace zk::admin {
 

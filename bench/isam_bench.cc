@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "core/keyeddb.h"
+#include "db/keyeddb.h"
 #include "testing/test_support.h"
 
 namespace zk {

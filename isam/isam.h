@@ -14,7 +14,7 @@
 // - Every call that is not made under the whole-pair lock takes the pair lock for
 //   its own duration (shared for reads, exclusive for changes). A lock held by
 //   another process (or another open handle) makes the call fail at once with a
-//   "conflict" status; the kit never waits. Callers retry (core/keyeddb.h).
+//   "conflict" status; the kit never waits. Callers retry (db/keyeddb.h).
 // - Damaged files give the "other" class, never a crash or a hang: every page and
 //   slot is validated and every walk is bounded.
 // - A record reaches the disk before the index entries that point at it, and index

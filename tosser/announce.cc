@@ -1,34 +1,10 @@
 #include "tosser/announce.h"
 
-#include "core/bytes.h"
 #include "core/console.h"
 #include "core/log.h"
 #include "platform/dos_error.h"
-#include "platform/file.h"
 
 namespace zk {
-
-using namespace announce_layout;
-
-void EncodeAnnounce(const AnnounceRecord& rec, uint8_t* out) {
-  EncodeShortString(out + kFileName, kFileNameMax, rec.FileName);
-  EncodeShortString(out + kDescription, kDescriptionMax, rec.Description);
-  EncodeShortString(out + kReplaces, kReplacesMax, rec.ReplacesName);
-  EncodeShortString(out + kMagic, kMagicMax, rec.MagicName);
-  EncodeShortString(out + kAreaTag, kAreaTagMax, rec.AreaTag);
-  EncodeFixed16(out + kWcFileArea, rec.WcFileArea);
-}
-
-AnnounceRecord DecodeAnnounce(const uint8_t* in) {
-  AnnounceRecord rec;
-  rec.FileName = DecodeShortString(in + kFileName, kFileNameMax);
-  rec.Description = DecodeShortString(in + kDescription, kDescriptionMax);
-  rec.ReplacesName = DecodeShortString(in + kReplaces, kReplacesMax);
-  rec.MagicName = DecodeShortString(in + kMagic, kMagicMax);
-  rec.AreaTag = DecodeShortString(in + kAreaTag, kAreaTagMax);
-  rec.WcFileArea = DecodeFixed16(in + kWcFileArea);
-  return rec;
-}
 
 AnnounceRecord AnnounceFromTic(uint16_t wc_file_area, const TicRecord& tic) {
   AnnounceRecord rec;
@@ -45,37 +21,10 @@ void AddToAnnounce(const std::string& home_dir, uint16_t wc_file_area,
                    const TicRecord& tic) {
   ConsoleLine("Adding file to ANNOUNCE.DAT");
   std::string path = home_dir + "ANNOUNCE.DAT";
-  File file;
-  int error = file.Open(path, ShareMode::kDenyNone);
-  if (error != kDosOk) error = file.Create(path, ShareMode::kDenyNone);
-  if (error != kDosOk) {
-    ConsoleLine("Error writing to ANNOUNCE.DAT");
-    LogIoError(error, path);
-    return;
-  }
-  uint8_t raw[kSize];
-  EncodeAnnounce(AnnounceFromTic(wc_file_area, tic), raw);
-  // Append only whole records: a short file (a torn earlier write) is cut back to
-  // its last whole record first, so that every record stays at a multiple of 326.
-  int size_error = kDosOk;
-  int64_t size = file.Size(&size_error);
-  if (size >= 0 && size % static_cast<int64_t>(kSize) != 0)
-    file.Truncate(static_cast<uint64_t>(size - size % static_cast<int64_t>(kSize)));
-  error = size < 0 ? size_error : file.Append(raw, kSize);
-  if (error != kDosOk) {
+  if (int error = AppendAnnounceRecord(path, AnnounceFromTic(wc_file_area, tic))) {
     ConsoleLine("Error writing to ANNOUNCE.DAT");
     LogIoError(error, path);
   }
-  if (int close_error = file.Close()) LogIoError(close_error, path);
-}
-
-int ReadAnnounceFile(const std::string& path, std::vector<AnnounceRecord>* out) {
-  std::string data;
-  if (int error = ReadWholeFile(path, &data)) return error;
-  out->clear();
-  for (size_t at = 0; at + kSize <= data.size(); at += kSize)
-    out->push_back(DecodeAnnounce(reinterpret_cast<const uint8_t*>(data.data()) + at));
-  return kDosOk;
 }
 
 }  // namespace zk

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/console.h"
-#include "core/keyeddb.h"
+#include "db/keyeddb.h"
 #include "core/log.h"
-#include "core/nodedb.h"
+#include "db/nodedb.h"
 #include "core/text.h"
 #include "fido/stored_message.h"
 #include "fido/tic.h"

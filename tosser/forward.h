@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/address.h"
-#include "core/areadb.h"
+#include "db/areadb.h"
 #include "fido/tic_record.h"
 #include "tosser/toss_context.h"
 

@@ -4,15 +4,14 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "core/areadb.h"
+#include "db/areadb.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "core/halt.h"
 #include "core/log.h"
-#include "core/nodedb.h"
+#include "db/nodedb.h"
 #include "core/shared_file.h"
 #include "core/text.h"
-#include "isam/isam.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -73,11 +72,6 @@ bool ReadAddressPart(std::string_view text, uint16_t* value) {
 // ---------------------------------------------------------------------------
 // Steps that other parts of the suite fill in. Until they are built each one
 // says so in the activity log; none of them pretends to have done its work.
-
-// Starts the database kit with Wildcat!'s network type.
-bool StartDatabaseKit(uint8_t net_type) {
-  return isam::InitIsam(net_type, 0x40000000u, 0) == isam::kOk;
-}
 
 enum class DatabaseOpen { kOk, kAreaFailed, kNodeFailed };
 

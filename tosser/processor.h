@@ -22,17 +22,9 @@
 
 #include "core/address.h"
 #include "core/version.h"
+#include "tosser/toss_context.h"
 
 namespace zk {
-
-// RunCommands bits.
-inline constexpr uint16_t kCommandFile = 1;
-inline constexpr uint16_t kCommandAreaMgr = 2;
-inline constexpr uint16_t kCommandNotify = 4;
-// RunSwitches bits.
-inline constexpr uint16_t kSwitchTossBad = 1;
-inline constexpr uint16_t kSwitchUpdateAnnounce = 2;
-inline constexpr uint16_t kSwitchNoCrc = 4;
 
 struct CommandLine {
   bool valid = false;

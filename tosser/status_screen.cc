@@ -10,7 +10,7 @@
 
 #include "core/address.h"
 #include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "ui/terminal.h"
 
 namespace zk {
 namespace {

@@ -11,7 +11,7 @@
 // refresh; rows 19-24 are the message window, written directly. StatusScreen is
 // that screen over a VideoScreen, so tests can draw it and inspect the cells. The
 // free functions below drive the program's one instance: OpenStatusScreen opens the
-// terminal (platform/terminal.h) when standard output is one and makes the message
+// terminal (ui/terminal.h) when standard output is one and makes the message
 // window the console; when it is not, nothing is drawn and console lines stay plain
 // lines on standard output.
 //
@@ -34,9 +34,9 @@
 #include "core/console.h"
 #include "fido/tic_record.h"
 #include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/text_window.h"
-#include "platform/ticker.h"
+#include "ui/display.h"
+#include "ui/text_window.h"
+#include "ui/ticker.h"
 #include "tosser/run_state.h"
 #include "wildcat/msg_header.h"
 

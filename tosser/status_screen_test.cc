@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/cp437.h"
-#include "platform/fake_display.h"
+#include "ui/fake_display.h"
 
 namespace zk {
 namespace {

@@ -6,12 +6,12 @@
 
 #include <cerrno>
 
-#include "core/areadb.h"
+#include "db/areadb.h"
 #include "core/console.h"
 #include "core/datetime.h"
 #include "core/halt.h"
 #include "core/log.h"
-#include "core/nodedb.h"
+#include "db/nodedb.h"
 #include "core/shared_file.h"
 #include "core/text.h"
 #include "fido/crc32.h"
@@ -24,7 +24,6 @@
 #include "tosser/forward.h"
 #include "tosser/keywords.h"
 #include "tosser/lists.h"
-#include "tosser/processor.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
 #include "wildcat/filearea.h"

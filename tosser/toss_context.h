@@ -11,6 +11,15 @@
 
 namespace zk {
 
+// RunCommands bits.
+inline constexpr uint16_t kCommandFile = 1;
+inline constexpr uint16_t kCommandAreaMgr = 2;
+inline constexpr uint16_t kCommandNotify = 4;
+// RunSwitches bits.
+inline constexpr uint16_t kSwitchTossBad = 1;
+inline constexpr uint16_t kSwitchUpdateAnnounce = 2;
+inline constexpr uint16_t kSwitchNoCrc = 4;
+
 class AreaDatabase;
 class NodeDatabase;
 

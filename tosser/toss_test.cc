@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/areadb.h"
+#include "db/areadb.h"
 #include "core/config.h"
-#include "core/nodedb.h"
+#include "db/nodedb.h"
 #include "testing/test_support.h"
 #include "tosser/processor.h"
 #include "tosser/run_state.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/keyeddb.h"
+#include "db/keyeddb.h"
 #include "wildcat/file_record.h"
 #include "wildcat/makewild.h"
 #include "wildcat/quickindex.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/bytes.h"
-#include "core/keyeddb.h"
+#include "db/keyeddb.h"
 #include "platform/dos_error.h"
 #include "wildcat/wordcut.h"
 

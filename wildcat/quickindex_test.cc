@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/bytes.h"
-#include "core/keyeddb.h"
+#include "db/keyeddb.h"
 #include "testing/test_support.h"
 #include "wildcat/quickindex_reader.h"
 #include "wildcat/wordcut.h"

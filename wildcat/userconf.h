@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/keyeddb.h"
+#include "db/keyeddb.h"
 #include "platform/file.h"
 #include "wildcat/makewild.h"
 #include "wildcat/msgbase.h"

@@ -1,0 +1,105 @@
+// AreaRecord and AreaDatabase: the file echoes of ALLAREAS.DAT / ALLAREAS.IX.
+//
+// One 222-byte record per file echo: tag, description, the BBS file area that
+// receives its files, group, security flags, option bits and two node sets (the nodes
+// files are accepted from and the downlinks they go to). The database is the
+// KeyedDatabase over DataDir + "ALLAREAS" with five keys; key 1 (the tag) is the
+// primary key. AddNew gives a new area the lowest free AreaNumber.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "db/keyeddb.h"
+
+namespace zk {
+
+inline constexpr size_t kAreaRecordSize = 222;
+inline constexpr size_t kNodeSetSize = 13;  // node numbers 1..104, one bit each
+inline constexpr int kMaxNodeNumber = 104;
+
+// AreaRecord layout.
+inline constexpr size_t kAreaTagOffset = 4;  // string, max 12
+inline constexpr size_t kAreaTagMax = 12;
+inline constexpr size_t kWcFileAreaOffset = 17;
+inline constexpr size_t kAreaDescOffset = 19;  // string, max 55
+inline constexpr size_t kAreaDescMax = 55;
+inline constexpr size_t kAreaTemplateOffset = 75;  // string, max 8
+inline constexpr size_t kAreaTemplateMax = 8;
+inline constexpr size_t kAreaGroupOffset = 84;
+inline constexpr size_t kKeepOffset = 85;
+inline constexpr size_t kConvertOffset = 86;
+inline constexpr size_t kBannerFileOffset = 87;  // string, max 12
+inline constexpr size_t kBannerFileMax = 12;
+inline constexpr size_t kAreaFlagsOffset = 100;
+inline constexpr size_t kAreaSecFlagsOffset = 102;  // 20 booleans
+inline constexpr size_t kReceiveFromOffset = 122;
+inline constexpr size_t kSendToOffset = 135;
+inline constexpr size_t kAreaNumberOffset = 148;
+inline constexpr size_t kAreaReservedOffset = 152;  // 70 bytes, zero
+
+// AreaFlags bits.
+inline constexpr uint16_t kAreaAddToAnnounce = 1;
+inline constexpr uint16_t kAreaVirusScan = 2;
+inline constexpr uint16_t kAreaUsesAreaMgr = 4;
+inline constexpr uint16_t kAreaDupeCheck = 8;
+inline constexpr uint16_t kAreaActive = 16;
+
+using NodeSet = std::array<uint8_t, kNodeSetSize>;
+
+struct AreaRecord {
+  std::string AreaTag;
+  uint16_t WcFileArea = 0;
+  std::string AreaDesc;
+  std::string AreaTemplate;
+  uint8_t AreaGroup = 0;
+  uint8_t Keep = 0;
+  uint8_t Convert = 0;
+  std::string BannerFile;
+  uint16_t AreaFlags = 0;
+  std::array<bool, 20> AreaSecFlags{};  // flag s at index s - 1
+  NodeSet ReceiveFrom{};
+  NodeSet SendTo{};
+  uint32_t AreaNumber = 0;
+};
+
+void EncodeAreaRecord(const AreaRecord& rec, uint8_t* out /* kAreaRecordSize */);
+AreaRecord DecodeAreaRecord(const uint8_t* in /* kAreaRecordSize */);
+
+// Node sets: node n is bit (n - 1) mod 8 of byte (n - 1) div 8. Numbers outside
+// 1..104 are never in a set.
+bool InNodeSet(const NodeSet& set, int node);
+void AddToNodeSet(NodeSet& set, int node);
+void RemoveFromNodeSet(NodeSet& set, int node);
+
+bool SendsTo(const AreaRecord& rec, int node);
+bool ReceivesFrom(const AreaRecord& rec, int node);
+void AddSendTo(AreaRecord& rec, int node);
+void RemoveSendTo(AreaRecord& rec, int node);
+
+// The key-1 text of a tag as lookups use it: upper case, blanks to 12.
+std::string AreaTagKey(const std::string& tag);
+// The five keys of an area record (any other key number gives "").
+std::string AreaKey(int key_nr, const AreaRecord& rec);
+
+class AreaDatabase : public KeyedDatabase {
+ public:
+  // Opens (creating when missing) DataDir + "ALLAREAS"; nullptr when creating failed.
+  static std::unique_ptr<AreaDatabase> OpenIn(const std::string& data_dir, bool save_mode,
+                                              bool network_mode);
+
+  void GetFileInfo(DatabaseFileInfo* info) override;
+  std::string BuildKey(int key_nr, const uint8_t* rec) override;
+  bool AddNew(uint8_t* rec) override;
+  [[noreturn]] void FatalError(std::string_view message) override;
+
+  // Typed forms over the record image.
+  bool AddNewArea(AreaRecord* rec);  // sets rec->AreaNumber when added
+  bool FindByTag(const std::string& tag, uint32_t* ref, AreaRecord* rec);
+  AreaRecord ReadArea(uint32_t ref);
+  bool ModifyArea(const AreaRecord& old_rec, const AreaRecord& new_rec);
+};
+
+}  // namespace zk

@@ -1,0 +1,377 @@
+#include "db/keyeddb.h"
+
+#include <vector>
+
+#include "core/console.h"
+#include "platform/clock.h"
+
+namespace zk {
+
+bool StartDatabaseKit(uint8_t net_type) {
+  return isam::InitIsam(net_type, 0x40000000u, 0) == isam::kOk;
+}
+namespace {
+
+constexpr size_t kMaxNameLength = 192;
+constexpr int kMaxLockRetries = 50;
+const char kRetryBlank[] = "              ";  // 14 blanks clear "Lock retry #nn"
+
+RetryWaitFunction g_retry_wait = nullptr;
+
+void RetryWait(int milliseconds) {
+  if (g_retry_wait)
+    g_retry_wait(milliseconds);
+  else
+    Wait(milliseconds);
+}
+
+std::string RetryText(int n) { return "Lock retry #" + std::to_string(n); }
+
+}  // namespace
+
+void SetRetryWaitForTesting(RetryWaitFunction wait) { g_retry_wait = wait; }
+
+// The derived database is gone here, so no FatalError can be reached: the pair is
+// closed without the status loop.
+KeyedDatabase::~KeyedDatabase() {
+  if (FileBlock) FileBlock->Close();
+}
+
+bool KeyedDatabase::Open(const std::string& name, bool save_mode, bool network_mode,
+                         int primary_key, uint32_t record_length) {
+  std::string base = name.substr(0, kMaxNameLength);
+  lock_depth_ = 0;
+  retries_ = 0;
+  reserved_ = 0;
+  primary_key_ = primary_key;
+  record_length_ = record_length;
+  bool created = false;
+  // The test open of the data file: deny-none, read/write.
+  File probe;
+  if (probe.Open(base + ".DAT", ShareMode::kDenyNone) != 0) {
+    DatabaseFileInfo info;
+    GetFileInfo(&info);
+    if (isam::CreateFileBlock(base, info.record_length, info.keys) != isam::kOk)
+      return false;
+    created = true;
+  }
+  probe.Close();
+  do {
+    isam::FileBlock::Open(base, false, save_mode, network_mode, &FileBlock);
+  } while (!CheckStatus("open"));
+  if (!FileBlock) return false;
+  if (created) AfterCreate();
+  return true;
+}
+
+void KeyedDatabase::Close() {
+  if (!FileBlock) return;
+  while (lock_depth_ > 0) Unlock();
+  do {
+    FileBlock->Close();
+  } while (!CheckStatus("close"));
+  FileBlock.reset();
+}
+
+void KeyedDatabase::Done() { Close(); }
+void KeyedDatabase::AfterCreate() {}
+
+int KeyedDatabase::KeyCount() const { return FileBlock ? FileBlock->key_count() : 0; }
+
+bool KeyedDatabase::CheckStatus(std::string_view word) {
+  if (isam::IsamOK()) {
+    if (retries_ > 0) {
+      ShowStatusText(kRetryBlank);
+      retries_ = 0;
+    }
+    return true;
+  }
+  switch (isam::IsamErrorClass()) {
+    case isam::StatusClass::kConflict:
+      if (retries_ > kMaxLockRetries - 1)
+        FatalError("Unable lock database after 50 retries!");
+      ShowStatusText(RetryText(retries_));
+      ++retries_;
+      RetryWait(RandomBetween(500, 999));
+      return false;
+    case isam::StatusClass::kNotFound:
+      return true;
+    default:
+      break;
+  }
+  FatalError("Unable to " + std::string(word) + " database!");
+  return false;  // not reached: FatalError ends the program
+}
+
+// ---- Kit calls --------------------------------------------------------------------
+
+void KeyedDatabase::ReadRecord(uint32_t ref, uint8_t* rec) {
+  do {
+    FileBlock->GetRecord(ref, rec);
+  } while (!CheckStatus("read"));
+}
+
+uint32_t KeyedDatabase::AddRecord(const uint8_t* rec) {
+  uint32_t ref = 0;
+  do {
+    FileBlock->AddRecord(rec, &ref);
+  } while (!CheckStatus("write"));
+  return ref;
+}
+
+void KeyedDatabase::WriteRecord(uint32_t ref, const uint8_t* rec) {
+  do {
+    FileBlock->PutRecord(ref, rec);
+  } while (!CheckStatus("write"));
+}
+
+void KeyedDatabase::DeleteRecord(uint32_t ref) {
+  do {
+    FileBlock->DeleteRecord(ref);
+  } while (!CheckStatus("write"));
+}
+
+void KeyedDatabase::ReadVariableRecord(uint32_t ref, uint8_t* rec) {
+  uint32_t length = 0;
+  do {
+    FileBlock->GetVariableRecord(ref, rec, record_length_, &length);
+  } while (!CheckStatus("read"));
+  if (isam::IsamOK() && length < record_length_)
+    std::fill(rec + length, rec + record_length_, uint8_t{0});
+}
+
+uint32_t KeyedDatabase::AddVariableRecord(const uint8_t* rec) {
+  uint32_t ref = 0;
+  do {
+    FileBlock->AddVariableRecord(rec, RecordLengthOf(rec), &ref);
+  } while (!CheckStatus("write"));
+  return ref;
+}
+
+void KeyedDatabase::WriteVariableRecord(uint32_t ref, const uint8_t* rec) {
+  do {
+    FileBlock->PutVariableRecord(ref, rec, RecordLengthOf(rec));
+  } while (!CheckStatus("write"));
+}
+
+void KeyedDatabase::DeleteVariableRecord(uint32_t ref) {
+  do {
+    FileBlock->DeleteVariableRecord(ref);
+  } while (!CheckStatus("write"));
+}
+
+uint32_t KeyedDatabase::RecordLengthOf(const uint8_t*) { return record_length_; }
+
+void KeyedDatabase::Lock() {
+  if (lock_depth_ == 0) {
+    do {
+      FileBlock->LockFileBlock();
+    } while (!CheckStatus("lock"));
+  }
+  ++lock_depth_;
+}
+
+void KeyedDatabase::Unlock() {
+  if (lock_depth_ <= 0) return;
+  if (--lock_depth_ == 0) {
+    do {
+      FileBlock->UnlockFileBlock();
+    } while (!CheckStatus("unlock"));
+  }
+}
+
+void KeyedDatabase::AddKey(int key_nr, uint32_t ref, std::string_view key) {
+  do {
+    FileBlock->AddKey(key_nr, ref, key.substr(0, kMaxKeyText));
+  } while (!CheckStatus("write"));
+}
+
+void KeyedDatabase::DeleteKey(int key_nr, uint32_t ref, std::string_view key) {
+  do {
+    FileBlock->DeleteKey(key_nr, ref, key.substr(0, kMaxKeyText));
+  } while (!CheckStatus("write"));
+}
+
+bool KeyedDatabase::FindKey(int key_nr, std::string_view key, uint32_t* ref) {
+  do {
+    FileBlock->FindKey(key_nr, key.substr(0, kMaxKeyText), ref);
+  } while (!CheckStatus("read"));
+  return isam::IsamOK();
+}
+
+bool KeyedDatabase::SearchKey(int key_nr, std::string_view key, uint32_t* ref,
+                              std::string* found) {
+  do {
+    FileBlock->SearchKey(key_nr, key.substr(0, kMaxKeyText), ref, found);
+  } while (!CheckStatus("read"));
+  return isam::IsamOK();
+}
+
+void KeyedDatabase::ClearKey(int key_nr) {
+  do {
+    FileBlock->ClearKey(key_nr);
+  } while (!CheckStatus("read"));
+}
+
+bool KeyedDatabase::NextKey(int key_nr, uint32_t* ref, std::string* key) {
+  do {
+    FileBlock->NextKey(key_nr, ref, key);
+  } while (!CheckStatus("read"));
+  return isam::IsamOK();
+}
+
+bool KeyedDatabase::PrevKey(int key_nr, uint32_t* ref, std::string* key) {
+  do {
+    FileBlock->PrevKey(key_nr, ref, key);
+  } while (!CheckStatus("read"));
+  return isam::IsamOK();
+}
+
+uint32_t KeyedDatabase::UsedRecords() {
+  uint32_t count = 0;
+  do {
+    FileBlock->UsedRecords(&count);
+  } while (!CheckStatus("read"));
+  return count;
+}
+
+// ---- Compound operations --------------------------------------------------------------
+
+std::string KeyedDatabase::StoredKey(int key_nr, const uint8_t* rec) {
+  std::string key = BuildKey(key_nr, rec);
+  if (key.size() > kMaxKeyText) key.resize(kMaxKeyText);
+  return key;
+}
+
+bool KeyedDatabase::Add(const uint8_t* rec) {
+  Lock();
+  uint32_t ref = 0;
+  bool added = false;
+  if (!FindKey(primary_key_, StoredKey(primary_key_, rec), &ref)) {
+    ref = AddRecord(rec);
+    if (!isam::IsamOK()) FatalError("Unable to add record to database!");
+    for (int k = 1; k <= KeyCount(); ++k) {
+      std::string key = StoredKey(k, rec);
+      if (key.empty()) continue;
+      AddKey(k, ref, key);
+      if (!isam::IsamOK()) FatalError("Unable to add key to index!");
+    }
+    added = true;
+  }
+  Unlock();
+  return added;
+}
+
+bool KeyedDatabase::AddNew(uint8_t* rec) { return Add(rec); }
+
+void KeyedDatabase::Update(uint32_t ref, const uint8_t* old_rec, const uint8_t* new_rec) {
+  Lock();
+  for (int k = 1; k <= KeyCount(); ++k) {
+    std::string old_key = StoredKey(k, old_rec);
+    if (!old_key.empty() && old_key != StoredKey(k, new_rec)) {
+      DeleteKey(k, ref, old_key);
+      if (!isam::IsamOK()) FatalError("Unable to delete key!");
+    }
+  }
+  WriteRecord(ref, new_rec);
+  if (!isam::IsamOK()) FatalError("Unable to delete record!");
+  for (int k = 1; k <= KeyCount(); ++k) {
+    std::string new_key = StoredKey(k, new_rec);
+    if (!new_key.empty() && new_key != StoredKey(k, old_rec)) {
+      AddKey(k, ref, new_key);
+      if (!isam::IsamOK()) FatalError("Unable to add key to index!");
+    }
+  }
+  Unlock();
+}
+
+bool KeyedDatabase::Modify(uint8_t* old_rec, const uint8_t* new_rec) {
+  Lock();
+  bool modified = false;
+  uint32_t ref = 0, other = 0;
+  std::string old_primary = StoredKey(primary_key_, old_rec);
+  std::string new_primary = StoredKey(primary_key_, new_rec);
+  if (FindKey(primary_key_, old_primary, &ref) &&
+      (new_primary == old_primary || !FindKey(primary_key_, new_primary, &other))) {
+    ReadRecord(ref, old_rec);
+    if (isam::IsamOK()) {
+      Update(ref, old_rec, new_rec);
+      modified = true;
+    }
+  }
+  Unlock();
+  return modified;
+}
+
+void KeyedDatabase::Delete(uint32_t ref, const uint8_t* rec) {
+  Lock();
+  for (int k = 1; k <= KeyCount(); ++k) {
+    std::string key = StoredKey(k, rec);
+    if (key.empty()) continue;
+    DeleteKey(k, ref, key);
+    if (!isam::IsamOK()) FatalError("Unable to delete key from index!");
+  }
+  DeleteRecord(ref);
+  if (!isam::IsamOK()) FatalError("Unable to delete record from database!");
+  Unlock();
+}
+
+bool KeyedDatabase::DeleteByKey(uint8_t* rec) {
+  Lock();
+  uint32_t ref = 0;
+  bool deleted = false;
+  if (FindKey(primary_key_, StoredKey(primary_key_, rec), &ref)) {
+    ReadRecord(ref, rec);
+    if (isam::IsamOK()) {
+      Delete(ref, rec);
+      deleted = true;
+    }
+  }
+  Unlock();
+  return deleted;
+}
+
+void KeyedDatabase::DeleteAllKeys(int key_nr) {
+  Lock();
+  do {
+    FileBlock->ClearIndex(key_nr);
+  } while (!CheckStatus("write"));
+  Unlock();
+}
+
+// ---- Helpers
+// ------------------------------------------------------------------------------
+
+std::string NumKey(uint16_t v) {
+  std::string key(3, '\0');
+  key[0] = static_cast<char>(0x80 + (v >> 9));
+  key[1] = static_cast<char>(0x80 + ((v >> 2) & 0x7F));
+  key[2] = static_cast<char>(0x80 + ((v & 3) << 5));
+  return key;
+}
+
+std::string LongKey(int32_t value) {
+  uint32_t u = static_cast<uint32_t>(value) ^ 0x80000000u;
+  std::string key(5, '\0');
+  key[0] = static_cast<char>((u >> 28) * 16 + 1);
+  key[1] = static_cast<char>(0x80 + ((u >> 21) & 0x7F));
+  key[2] = static_cast<char>(0x80 + ((u >> 14) & 0x7F));
+  key[3] = static_cast<char>(0x80 + ((u >> 7) & 0x7F));
+  key[4] = static_cast<char>(0x80 + (u & 0x7F));
+  return key;
+}
+
+bool LockFirstByte(File& file) {
+  int failures = 0;
+  while (isam::LockRegion(file, 0, 1) != isam::kOk) {
+    RetryWait(RandomBetween(0, 199));
+    if (++failures > kMaxLockRetries) return false;
+    ShowStatusText(RetryText(failures));
+  }
+  if (failures > 0) ShowStatusText(kRetryBlank);
+  return true;
+}
+
+bool UnlockFirstByte(File& file) { return isam::UnlockRegion(file, 0, 1) == isam::kOk; }
+
+}  // namespace zk

@@ -1,0 +1,150 @@
+// KeyedDatabase: the database object over the ISAM kit (isam/isam.h).
+//
+// A database is a file pair NAME.DAT / NAME.IX. The object opens (or creates) the
+// pair, runs every kit call in the retry loop of CheckStatus, keeps all indexes
+// consistent when records are added, changed or removed, and turns every other kit
+// failure into FatalError, which the derived database overrides to end the program
+// with a message that names it.
+//
+// Rules:
+// - Each compound operation (Add, Update, Modify, Delete, DeleteByKey, AddNew,
+//   DeleteAllKeys) holds the whole-pair lock for its whole duration; locks nest
+//   (LockDepth), only the outermost takes and releases the file lock.
+// - Single reads (FindKey, NextKey, ReadRecord) outside a compound operation take
+//   no lock of this layer; the kit locks for the one call.
+// - A lock conflict is retried up to 50 times, 500..999 ms apart, with "Lock retry #"
+//   and the count at column 65 of screen row 1; then FatalError "Unable lock database
+//   after 50 retries!".
+// - Records are byte images of RecordLength() bytes; bytes 0..3 belong to the kit and
+//   are zero. Keys are at most 35 characters; an empty key is never stored.
+// - Nothing is cached between calls. One object is used by one thread.
+//
+// Variable-length databases (the BBS file database) override slots 4..7 with the
+// Variable* forms below and RecordLengthOf with the length of a given record;
+// RecordLength() is then the longest record (the buffer size).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "isam/isam.h"
+#include "platform/file.h"
+
+namespace zk {
+
+inline constexpr size_t kMaxKeyText = 35;
+
+struct DatabaseFileInfo {
+  uint32_t record_length = 0;
+  std::vector<isam::KeyDescriptor> keys;  // key 1 first
+};
+
+class KeyedDatabase {
+ public:
+  KeyedDatabase() = default;
+  virtual ~KeyedDatabase();
+  KeyedDatabase(const KeyedDatabase&) = delete;
+  KeyedDatabase& operator=(const KeyedDatabase&) = delete;
+
+  // Opens NAME.DAT/NAME.IX (`name` without extension, cut to 192 characters),
+  // creating the pair first when the .DAT cannot be opened (then AfterCreate).
+  // False when creating failed; the caller then has no database.
+  bool Open(const std::string& name, bool save_mode, bool network_mode, int primary_key,
+            uint32_t record_length);
+  void Close();
+  bool IsOpen() const { return FileBlock != nullptr; }
+
+  // ---- Virtual operations, in slot order ----
+  virtual void Done();                                               // 0
+  virtual void GetFileInfo(DatabaseFileInfo* info) = 0;              // 1
+  virtual void AfterCreate();                                        // 2
+  virtual std::string BuildKey(int key_nr, const uint8_t* rec) = 0;  // 3
+  virtual void ReadRecord(uint32_t ref, uint8_t* rec);               // 4
+  virtual uint32_t AddRecord(const uint8_t* rec);                    // 5
+  virtual void WriteRecord(uint32_t ref, const uint8_t* rec);        // 6
+  virtual void DeleteRecord(uint32_t ref);                           // 7
+  virtual bool AddNew(uint8_t* rec);                                 // 8 (base: Add)
+  virtual void Update(uint32_t ref, const uint8_t* old_rec, const uint8_t* new_rec);  // 9
+  virtual void Delete(uint32_t ref, const uint8_t* rec);               // 10
+  [[noreturn]] virtual void FatalError(std::string_view message) = 0;  // 11
+  // The length of a given record: RecordLength() for fixed records.
+  virtual uint32_t RecordLengthOf(const uint8_t* rec);
+
+  // ---- Kit calls in the retry loop ----
+  void Lock();
+  void Unlock();
+  void AddKey(int key_nr, uint32_t ref, std::string_view key);
+  void DeleteKey(int key_nr, uint32_t ref, std::string_view key);
+  // Exact search (the key cut to 35); the position of the key moves there.
+  bool FindKey(int key_nr, std::string_view key, uint32_t* ref);
+  // The first entry >= key (for lists that start at a prefix).
+  bool SearchKey(int key_nr, std::string_view key, uint32_t* ref, std::string* found);
+  void ClearKey(int key_nr);
+  bool NextKey(int key_nr, uint32_t* ref, std::string* key);
+  bool PrevKey(int key_nr, uint32_t* ref, std::string* key);
+  uint32_t UsedRecords();
+
+  // ---- Compound operations ----
+  bool Add(const uint8_t* rec);
+  // Replaces the stored record with the old record's primary key by `new_rec`;
+  // `old_rec` receives the stored record.
+  bool Modify(uint8_t* old_rec, const uint8_t* new_rec);
+  // Removes the stored record with the record's primary key; `rec` receives it.
+  bool DeleteByKey(uint8_t* rec);
+  void DeleteAllKeys(int key_nr);
+
+  // ---- State ----
+  int PrimaryKey() const { return primary_key_; }
+  uint32_t RecordLength() const { return record_length_; }
+  int KeyCount() const;
+  int LockDepth() const { return lock_depth_; }
+  int Retries() const { return retries_; }
+  isam::FileBlock* Kit() { return FileBlock.get(); }
+
+  // Runs after every kit call: true when done, false when the caller must repeat
+  // the call after a lock conflict (the wait has been made). Other failures end in
+  // FatalError("Unable to " + word + " database!").
+  bool CheckStatus(std::string_view word);
+
+ protected:
+  // The kit's variable-length forms, for databases that override slots 4..7.
+  void ReadVariableRecord(uint32_t ref, uint8_t* rec);
+  uint32_t AddVariableRecord(const uint8_t* rec);
+  void WriteVariableRecord(uint32_t ref, const uint8_t* rec);
+  void DeleteVariableRecord(uint32_t ref);
+
+  // The key as stored: built, then cut to 35 characters.
+  std::string StoredKey(int key_nr, const uint8_t* rec);
+
+  std::unique_ptr<isam::FileBlock> FileBlock;
+
+ private:
+  int lock_depth_ = 0;
+  int retries_ = 0;
+  int primary_key_ = 1;
+  uint32_t record_length_ = 0;
+  uint32_t reserved_ = 0;
+};
+
+// Starts the database kit for a program with the BBS's network type (one call per
+// run, before any database is opened); false when the kit refuses.
+bool StartDatabaseKit(uint8_t net_type);
+
+// Order-preserving keys of numbers, without zero bytes: 3 characters for a 16-bit
+// value, 5 for a 32-bit signed one (negative values first).
+std::string NumKey(uint16_t value);
+std::string LongKey(int32_t value);
+
+// The region lock of a file's first byte with retries (random 0..199 ms apart,
+// "Lock retry #" shown); false after more than 50 failures.
+bool LockFirstByte(File& file);
+bool UnlockFirstByte(File& file);
+
+// The wait between lock retries: Wait(ms) unless a test installs another.
+using RetryWaitFunction = void (*)(int milliseconds);
+void SetRetryWaitForTesting(RetryWaitFunction wait);  // nullptr: the real wait
+
+}  // namespace zk

@@ -1,0 +1,88 @@
+// NodeRecord and NodeDatabase: the linked systems of ALLNODES.DAT / ALLNODES.IX.
+//
+// One 117-byte record per uplink or downlink: its node number (what the node sets
+// of the area records refer to), sysop, address, passwords, group access, security
+// flags, the own address to present and option bits. The database is the
+// KeyedDatabase over DataDir + "ALLNODES" with five keys; key 2 (the address) is the
+// primary key. AddNew gives a new node the lowest free NodeId, 1..104.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/address.h"
+#include "db/keyeddb.h"
+
+namespace zk {
+
+inline constexpr size_t kNodeRecordSize = 117;
+inline constexpr int kMaxNodeId = 104;
+
+// NodeRecord layout.
+inline constexpr size_t kNodeIdOffset = 4;
+inline constexpr size_t kNodeSysopOffset = 5;  // string, max 25
+inline constexpr size_t kNodeSysopMax = 25;
+inline constexpr size_t kNodeAddressOffset = 31;
+inline constexpr size_t kNodeTemplateOffset = 39;  // string, max 8
+inline constexpr size_t kNodeTemplateMax = 8;
+inline constexpr size_t kAreaMgrPwOffset = 48;  // string, max 12
+inline constexpr size_t kTicPwOffset = 61;      // string, max 12
+inline constexpr size_t kPasswordMax = 12;
+inline constexpr size_t kNodeGroupsOffset = 74;    // 20 booleans
+inline constexpr size_t kNodeSecFlagsOffset = 94;  // 20 booleans
+inline constexpr size_t kUseAkaOffset = 114;
+inline constexpr size_t kNodeFlagsOffset = 115;
+
+// NodeFlags bits.
+inline constexpr uint16_t kNodeSendTic = 1;
+inline constexpr uint16_t kNodeDirect = 2;
+inline constexpr uint16_t kNodeAreaMgrAccess = 4;
+inline constexpr uint16_t kNodeActive = 8;
+inline constexpr uint16_t kNodeNotify = 16;
+inline constexpr uint16_t kNodeCrash = 32;
+inline constexpr uint16_t kNodeHold = 64;
+inline constexpr uint16_t kNodeAutoAdd = 128;
+
+struct NodeRecord {
+  uint8_t NodeId = 0;
+  std::string NodeSysop;
+  FidoAddress NodeAddress;
+  std::string NodeTemplate;
+  std::string AreaMgrPw;
+  std::string TicPw;
+  std::array<bool, 20> NodeGroups{};    // group g at index g - 1
+  std::array<bool, 20> NodeSecFlags{};  // flag s at index s - 1
+  uint8_t UseAka = 0;
+  uint16_t NodeFlags = 0;
+};
+
+void EncodeNodeRecord(const NodeRecord& rec, uint8_t* out /* kNodeRecordSize */);
+NodeRecord DecodeNodeRecord(const uint8_t* in /* kNodeRecordSize */);
+
+// The key-2 text of an address as lookups use it: "z:n/n.p", blanks to 23.
+std::string NodeAddressKey(const FidoAddress& a);
+// The five keys of a node record (any other key number gives "").
+std::string NodeKey(int key_nr, const NodeRecord& rec);
+
+class NodeDatabase : public KeyedDatabase {
+ public:
+  // Opens (creating when missing) DataDir + "ALLNODES"; nullptr when creating failed.
+  static std::unique_ptr<NodeDatabase> OpenIn(const std::string& data_dir, bool save_mode,
+                                              bool network_mode);
+
+  void GetFileInfo(DatabaseFileInfo* info) override;
+  std::string BuildKey(int key_nr, const uint8_t* rec) override;
+  bool AddNew(uint8_t* rec) override;
+  [[noreturn]] void FatalError(std::string_view message) override;
+
+  // Typed forms over the record image.
+  bool AddNewNode(NodeRecord* rec);  // sets rec->NodeId when added
+  bool FindByAddress(const FidoAddress& a, uint32_t* ref, NodeRecord* rec);
+  bool FindById(int node_id, uint32_t* ref, NodeRecord* rec);
+  NodeRecord ReadNode(uint32_t ref);
+  bool ModifyNode(const NodeRecord& old_rec, const NodeRecord& new_rec);
+};
+
+}  // namespace zk
