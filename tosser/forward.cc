@@ -89,8 +89,8 @@ std::vector<Downlink> CollectDownlinks(NodeDatabase& nodes, const AreaRecord& ar
 
 // Sends the file to one downlink; false when the TIC processing must stop.
 bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& tic,
-                    const std::string& dir,
-                    const std::vector<std::string>& seenby_lines) {
+                    const std::string& dir, const std::vector<std::string>& seenby_lines,
+                    const std::vector<FidoAddress>& tic_seenby) {
   const ConfigRecord& config = *ctx.config;
   std::string address = AddressText(d.node.NodeAddress);
   ShowDownlinkLine(address);
@@ -99,7 +99,8 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
   std::string tic_name;
   if (send_tic) {
     tic_name = MakeOutboundTicName(config.OutboundTicDir);
-    TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines};
+    TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines,
+                         d.node.NodeAddress, tic_seenby};
     switch (RewriteTic(dir + tic.TicName, config.OutboundTicDir + tic_name, downlink,
                        config.GmtOffset)) {
       case TicRewriteResult::kOk:
@@ -137,7 +138,7 @@ std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
   TicLineReader lines(&file);
   for (std::string line; lines.Next(&line);)
     if (line.size() > 6 && UpCaseText(line.substr(0, 6)) == "SEENBY")
-      seen.push_back(ReadTicAddress(TrimBlanks(line.substr(6))));
+      seen.push_back(ReadListedAddress(line.substr(6)));
   return seen;
 }
 
@@ -169,8 +170,8 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
                       const TicRecord& tic, const std::string& dir,
                       const std::string& file_path) {
   ForwardResult result;
-  std::vector<Downlink> list =
-      CollectDownlinks(*ctx.nodes, area, tic, SeenbyAddresses(dir + tic.TicName));
+  std::vector<FidoAddress> tic_seenby = SeenbyAddresses(dir + tic.TicName);
+  std::vector<Downlink> list = CollectDownlinks(*ctx.nodes, area, tic, tic_seenby);
   std::vector<std::string> seenby_lines;
   for (const Downlink& d : list) seenby_lines.push_back(SeenbyLine(d.node.NodeAddress));
   bool copied = false;
@@ -187,7 +188,7 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
       }
       copied = true;
     }
-    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines)) {
+    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines, tic_seenby)) {
       result.go_on = false;
       return result;
     }
