@@ -76,8 +76,9 @@ class HostileTest : public ::testing::Test {
   std::vector<std::string> Subjects() {
     std::vector<std::string> out;
     for (const std::string& m : Messages())
-      out.push_back(JsonField(inst.Admin({"dump", "msg", inst / ("netmail/" + m)}),
-                              "subject"));
+      out.push_back(JsonField(
+          RunProgram({BinPath("zkadmin"), "dump", "msg", inst / ("netmail/" + m)}).out,
+          "subject"));
     return out;
   }
   Installation inst;
@@ -108,6 +109,29 @@ TEST_F(HostileTest, KilledRunsNeverLeaveAnEmptyOrHalfMessage) {
       EXPECT_TRUE(Contains(bytes, "\x01" "FLAGS FIL\r")) << m;
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// Damaged configuration fields.
+
+TEST_F(HostileTest, ConfigurationTextsEndAtTheirFirstNul) {
+  AddDownlinks(2);
+  // The bytes after a NUL inside a directory field are never part of the path.
+  std::string image = inst.ConfigBytes();
+  const size_t kOutboundTicDir = 480;
+  std::string dir = inst / "outtic/";
+  std::string field = dir + '\0' + "junk";
+  image[kOutboundTicDir] = static_cast<char>(field.size());
+  image.replace(kOutboundTicDir + 1, field.size(), field);
+  WriteFile(inst / "ZKCONFIG.DAT", image);
+  inst.DropTic("inbound/", "HELLO.TIC", TicFields{}, data);
+  RunResult r = inst.Zelkor({"FILE"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC").size(), 2u);
+  int naming_tics = 0;
+  for (const std::string& s : Subjects()) naming_tics += Contains(s, dir + "ZK");
+  EXPECT_EQ(naming_tics, 2);
+  EXPECT_TRUE(inst.Files("inbound").empty());
 }
 
 }  // namespace
