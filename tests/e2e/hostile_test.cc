@@ -134,5 +134,49 @@ TEST_F(HostileTest, ConfigurationTextsEndAtTheirFirstNul) {
   EXPECT_TRUE(inst.Files("inbound").empty());
 }
 
+// ---------------------------------------------------------------------------
+// zkadmin: fatal errors fail the command; racing first posts are both stored.
+
+std::vector<std::string> PostArgs(const Installation& inst, const std::string& subject) {
+  return {BinPath("zkadmin"), "post", inst.home(), "--from", "Some One", "--from-addr",
+          "2:250/1", "--to", "AREAMGR", "--to-addr", "2:250/100", "--subject", subject};
+}
+
+TEST_F(HostileTest, ZkadminEndsAFatalErrorWithExitOneAndOneLine) {
+  // An index too short for its header is a fatal error of the message base.
+  WriteFile(inst / "wildcat/msgs/MSG1.IX", "abc");
+  RunResult r = RunProgram(PostArgs(inst, "hello"));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(std::regex_match(r.err, std::regex("zkadmin: [^\n]*Code - [0-9]+\n")))
+      << r.err;
+  EXPECT_EQ(inst.ConfigBytes()[0], 0);
+}
+
+TEST_F(HostileTest, TwoFirstPostsIntoAnEmptyConferenceAreBothStored) {
+  for (int trial = 0; trial < 15; ++trial) {
+    SCOPED_TRACE(trial);
+    Installation fresh;
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) {
+      pids[i] = fork();
+      if (pids[i] == 0) {
+        std::vector<std::string> args = PostArgs(fresh, "post " + std::to_string(i));
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+      }
+    }
+    for (pid_t pid : pids) EXPECT_EQ(WaitExitCode(pid), 0);
+    std::string dump = fresh.Admin({"dump", "conference"});
+    EXPECT_EQ(JsonLines(dump).size(), 2u) << dump;
+    EXPECT_TRUE(Contains(dump, "post 0") && Contains(dump, "post 1")) << dump;
+  }
+}
+
 }  // namespace
 }  // namespace zk::test
