@@ -35,6 +35,8 @@ const Command kCommands[] = {
     {"dump", "announce", CmdDumpAnnounce, "dump announce HOME"},
     {"dump", "msg", CmdDumpMsg, "dump msg FILE"},
     {"dump", "conference", CmdDumpConference, "dump conference HOME [N]"},
+    {"dump", "config", CmdDumpConfig, "dump config HOME"},
+    {"config", "set", CmdConfigSet, "config set HOME FIELD VALUE"},
     {"post", nullptr, CmdPost,
      "post HOME --from NAME --from-addr A --to NAME --to-addr A --subject S [--text-file F]"},
 };

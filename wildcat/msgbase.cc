@@ -151,7 +151,7 @@ std::string MsgDirectory(const Conference& c) {
   if (ReadConfDesc(c.setup.wildcat_home, c.ConfNumber, c.setup.makewild.FileAreaCount,
                    &desc))
     path = desc.MsgPath;
-  // The design ran in the Wildcat! home directory: what was relative to it still is.
+  // Wildcat! runs in its home directory: a relative message path is relative to it.
   if (path.empty() || path[0] != '/') path = c.setup.wildcat_home + path;
   return AddBackslash(path);
 }

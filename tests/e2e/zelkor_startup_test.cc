@@ -220,7 +220,7 @@ TEST(ZelkorStartUpTest, WildcatRegistrationFailures) {
 
 TEST(ZelkorStartUpTest, UnwritableErrorLogIsDroppedQuietly) {
   // ERROR.LOG that cannot be opened or created (a directory in its place; root
-  // ignores file permissions): the run still ends as designed.
+  // ignores file permissions): the run still ends normally.
   Installation inst;
   ASSERT_EQ(mkdir((inst / "ERROR.LOG").c_str(), 0755), 0);
   ConfigRecord rec = inst.Config();
