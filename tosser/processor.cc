@@ -264,7 +264,7 @@ bool ReadNotifyAddress(std::string_view text, FidoAddress* address) {
 void ShowBanner() {
   ConsoleLine(std::string(kProgramName) + " v" + kProgramVersion +
               ".  - Tic Processor for WildCat v4.+");
-  ConsoleLine("Copyright (c) the Zelkor developers.  Free software for FidoNet sysops.");
+  ConsoleLine(kMakersNotice);
 }
 
 void ShowInvalidCommandLine() {
