@@ -155,10 +155,10 @@ class TicFileTest : public ::testing::Test {
   test::TempDir dir_;
 };
 
-TEST_F(TicFileTest, ReadsTheHtickSample) {
+TEST_F(TicFileTest, ReadsATicOfAnotherTosser) {
   TicRecord rec;
-  ASSERT_TRUE(ReadTic(test::SamplesPath("htick-hatched.tic"), &rec));
-  EXPECT_EQ(rec.TicName, "htick-hatched.tic");
+  ASSERT_TRUE(ReadTic(test::FixturePath("tosser-downlink.tic"), &rec));
+  EXPECT_EQ(rec.TicName, "tosser-downlink.tic");
   EXPECT_EQ(rec.Area, "TESTAREA");
   EXPECT_EQ(rec.File, "HELLO.ZIP");
   EXPECT_EQ(rec.Desc, "Hello test file");
@@ -272,9 +272,9 @@ std::string Rewrite(const std::string& tic, const TicDownlink& d) {
 const TicDownlink kDownlink = {
     Addr(2, 250, 100), "downpw", {"Seenby 2:250/3.0", "Seenby 2:250/7.0"}};
 
-TEST(RewriteTicTest, TheHtickSampleForOneDownlink) {
+TEST(RewriteTicTest, AnotherTossersTicForOneDownlink) {
   std::string out =
-      Rewrite(test::ReadFileOrEmpty(test::SamplesPath("htick-hatched.tic")), kDownlink);
+      Rewrite(test::ReadFileOrEmpty(test::FixturePath("tosser-downlink.tic")), kDownlink);
   EXPECT_EQ(
       out,
       "Created by Zelkor v1.0.g2\r\n"

@@ -26,6 +26,10 @@ constexpr uint16_t kForwardAttributes =
 // A subject holds at most 71 characters before its closing NUL.
 constexpr size_t kSubjectMax = kMsgSubjectSize - 1;
 constexpr size_t kTicNameLength = 12;  // "ZK123456.TIC"
+// Random names drawn before the search for a free outbound TIC name gives up: a
+// directory that answers every name as taken (or a million TICs) must not hang
+// the run.
+constexpr int kMaxOutboundNameAttempts = 10000;
 
 struct Downlink {
   NodeRecord node;
@@ -99,6 +103,11 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
   std::string tic_name;
   if (send_tic) {
     tic_name = MakeOutboundTicName(config.OutboundTicDir);
+    if (tic_name.empty()) {
+      ConsoleLine("Unable to Create Tic File");
+      LogLine("! No free outbound TIC name in " + config.OutboundTicDir);
+      return false;
+    }
     TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines};
     switch (RewriteTic(dir + tic.TicName, config.OutboundTicDir + tic_name, downlink,
                        config.GmtOffset)) {
@@ -142,13 +151,14 @@ std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
 }
 
 std::string MakeOutboundTicName(const std::string& dir) {
-  while (true) {
+  for (int attempt = 0; attempt < kMaxOutboundNameAttempts; ++attempt) {
     std::string digits = std::to_string(RandomBetween(0, 999999));
     std::string name = "ZK" + std::string(6 - digits.size(), '0') + digits + ".TIC";
     // The names are ours and upper case: an exact test suffices, and it does not
     // read a directory of thousands of outbound TICs for every name.
     if (!PathExists(dir + name)) return name;
   }
+  return std::string();
 }
 
 std::vector<std::string> MessageSubjects(const std::string& outbound_tic_dir,

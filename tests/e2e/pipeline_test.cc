@@ -225,8 +225,8 @@ TEST(FileRunInteropTest, ATicWrittenByAnotherTosserIsTossedAndForwarded) {
   ASSERT_EQ(inst.AddNode("2:250/4", "PW4"), 3);
   ASSERT_EQ(inst.AddArea("TESTAREA", 1, "1", "2,3"), 1);
   WriteFile(inst / "inbound/hello.tic",
-            ReadFileOrEmpty(SamplesPath("htick-hatched.tic")));
-  WriteFile(inst / "inbound/HELLO.ZIP", ReadFileOrEmpty(SamplesPath("HELLO.ZIP")));
+            ReadFileOrEmpty(FixturePath("tosser-downlink.tic")));
+  WriteFile(inst / "inbound/HELLO.ZIP", ReadFileOrEmpty(FixturePath("HELLO.ZIP")));
 
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
   std::string log = inst.Log();
