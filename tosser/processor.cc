@@ -17,6 +17,7 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "tosser/cleanup.h"
+#include "tosser/dupe_check.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
 #include "tosser/toss.h"
@@ -141,6 +142,7 @@ class Processor {
   enum class ScanKind { kInbound, kSecInbound, kBad };
   bool ScanDirectory(const std::string& dir, ScanKind kind);
   void RunNotifyPass();
+  void ReportDuplicates();
 
   // What the TIC pipeline works with; valid once the databases are open.
   TossContext TossContextOfRun() const;
@@ -160,6 +162,7 @@ class Processor {
   bool flag_held_ = false;
   MakewildRecord makewild_;
   File nodeinfo_;
+  std::unique_ptr<DupeCheck> dupes_;  // FILE runs only
 };
 
 TossContext Processor::TossContextOfRun() const {
@@ -170,6 +173,7 @@ TossContext Processor::TossContextOfRun() const {
   ctx.nodes = node_db.get();
   ctx.switches = command_line_.RunSwitches;
   ctx.home_dir = HomeDir();
+  ctx.dupes = dupes_.get();
   return ctx;
 }
 
@@ -268,8 +272,16 @@ void Processor::LogExit(const ExitInfo& info) {
   LogLine("% " + program_path_ + " terminated abnormaly");
 }
 
+void Processor::ReportDuplicates() {
+  if (!dupes_ || dupes_->Caught() == 0) return;
+  std::string line = "Duplicate files caught: " + std::to_string(dupes_->Caught());
+  ConsoleLine(line);
+  LogLine("* " + line);
+}
+
 void Processor::ExitProcedure(const ExitInfo& info) {
   LogExit(info);
+  if (dupes_) dupes_->Close();
   CloseAreaAndNodeDatabases();
   LogLine("$ Unregistering");
   CloseNodeInfo();
@@ -396,9 +408,13 @@ int Processor::Run() {
     ShowTicBox();
     DeleteOldOutboundTics(config_.OutboundTicDir, config_.NetMailDir);
     DeleteSentQueueFiles(config_.QueueDir, config_.NetMailDir);
+    dupes_ = std::make_unique<DupeCheck>(
+        config_, makewild_, !BitsSet(command_line_.RunSwitches, kSwitchNoCrc));
+    dupes_->Purge();
     ConsoleLine("");
     ConsoleLine("Now Proccessing Tic files!");
     RunInboundScan();
+    ReportDuplicates();
   }
   if (BitsSet(commands, kCommandNotify)) RunNotifyPass();
   HaltProgram(0);
