@@ -2,7 +2,7 @@
 //
 // The programs report failures with the codes of the DOS error table (2 file not
 // found, 5 access denied, ...). On Linux every errno is turned into one of those
-// codes here, in one place, so that log texts read as designed.
+// codes here, in one place, so that log texts read as the sysop knows them.
 #pragma once
 
 namespace zk {

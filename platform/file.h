@@ -1,12 +1,12 @@
 // File: one open file in a DOS sharing mode.
 //
-// The design opens shared files in DOS sharing modes; here they are flock() locks
+// Shared files are opened in DOS sharing modes; here they are flock() locks
 // taken right after open(2), never waiting:
 //   kExclusive  (DOS 0x82, compatibility mode): flock(LOCK_EX|LOCK_NB)
 //   kDenyNone   (DOS 0x42, read/write deny-none): flock(LOCK_SH|LOCK_NB)
 //   kReadOnly   read access, deny-none:            flock(LOCK_SH|LOCK_NB)
 // so a deny-none open conflicts only with an exclusive holder. A conflict is DOS
-// error 5, as a sharing violation was. Callers retry as the design says.
+// error 5, as a sharing violation was. Callers retry by their own counts and waits.
 //
 // Byte-range locks (LockRange) are open-file-description locks (F_OFD_SETLK): a lock
 // space of their own, separate from flock, that works between processes and threads.

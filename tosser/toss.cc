@@ -125,7 +125,7 @@ FileRecord BuildFileRecord(const TicInHand& t, uint16_t wc_area, const std::stri
   return rec;
 }
 
-// Steps 12 to 15: the lists, the announce database and the count. `file_path` is
+// The last steps of a TIC: the lists, the announce database and the count. `file_path` is
 // empty for a pass-through area, which has no place for the lists.
 void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& file_path) {
   const ConfigRecord& config = *t.ctx.config;
