@@ -49,9 +49,8 @@ uint16_t Today() {
 
 }  // namespace
 
-DupeCheck::DupeCheck(const ConfigRecord& config, const MakewildRecord& makewild,
-                     bool crc_checked)
-    : config_(config), makewild_(makewild), crc_checked_(crc_checked) {}
+DupeCheck::DupeCheck(const ConfigRecord& config, const MakewildRecord& makewild)
+    : config_(config), makewild_(makewild) {}
 
 DupeCheck::~DupeCheck() { Close(); }
 
@@ -79,21 +78,21 @@ DupeDatabase* DupeCheck::Database(bool create) {
 }
 
 bool DupeCheck::Facts(const TicRecord& tic, const std::string& file_path,
-                      FileFacts* facts) {
+                      bool crc_checked, FileFacts* facts) {
   struct stat st;
   if (stat(file_path.c_str(), &st) != 0) return false;
   facts->size = static_cast<uint64_t>(st.st_size);
   // The TIC's CRC has been checked against the file unless -NoCrc said not to.
-  if (crc_checked_ && ReadCrcText(tic.Crc, &facts->crc)) return true;
+  if (crc_checked && ReadCrcText(tic.Crc, &facts->crc)) return true;
   return ReadCrcText(FileCrcText(file_path), &facts->crc);
 }
 
 bool DupeCheck::IsDuplicate(const AreaRecord& area, const TicRecord& tic,
-                            const std::string& file_path) {
+                            const std::string& file_path, bool crc_checked) {
   if (!(area.AreaFlags & kAreaDupeCheck)) return false;
   DupeDatabase* db = Database(true);
   FileFacts facts;
-  if (!db || !Facts(tic, file_path, &facts)) return false;
+  if (!db || !Facts(tic, file_path, crc_checked, &facts)) return false;
   DupeRecord seen;
   if (!db->FindFile(area.AreaTag, facts.crc, facts.size, &seen)) return false;
   if (Today() - seen.FirstSeen.day >= kDupeKeepDays) return false;  // purged next clean-up
@@ -107,11 +106,11 @@ bool DupeCheck::IsDuplicate(const AreaRecord& area, const TicRecord& tic,
 }
 
 void DupeCheck::Record(const AreaRecord& area, const TicRecord& tic,
-                       const std::string& file_path) {
+                       const std::string& file_path, bool crc_checked) {
   if (!(area.AreaFlags & kAreaDupeCheck)) return;
   DupeDatabase* db = Database(true);
   FileFacts facts;
-  if (!db || !Facts(tic, file_path, &facts)) return;
+  if (!db || !Facts(tic, file_path, crc_checked, &facts)) return;
   DupeRecord rec;
   rec.AreaTag = area.AreaTag;
   rec.FileName = tic.File;

@@ -28,18 +28,19 @@ struct MakewildRecord;
 
 class DupeCheck {
  public:
-  // `crc_checked`: the toss has checked each file against its TIC's CRC (no
-  // -NoCrc), so the TIC's CRC is the file's; otherwise the file is read for it.
-  DupeCheck(const ConfigRecord& config, const MakewildRecord& makewild, bool crc_checked);
+  DupeCheck(const ConfigRecord& config, const MakewildRecord& makewild);
   ~DupeCheck();
 
   // The file of `tic` (on disk at `file_path`) in `area`: true when it is a
   // duplicate; the log and screen lines are written and the duplicate counted.
   // Always false for an area without the toggle or with the check off.
+  // `crc_checked`: the file has been checked against the TIC's CRC (no -NoCrc),
+  // so the TIC's CRC is the file's; otherwise the file is read for it.
   bool IsDuplicate(const AreaRecord& area, const TicRecord& tic,
-                   const std::string& file_path);
+                   const std::string& file_path, bool crc_checked);
   // Records the file of `tic` as seen in `area` (for an area with the toggle).
-  void Record(const AreaRecord& area, const TicRecord& tic, const std::string& file_path);
+  void Record(const AreaRecord& area, const TicRecord& tic, const std::string& file_path,
+              bool crc_checked);
   // Removes the records older than the keep period, when the database exists.
   void Purge();
   // Duplicates caught in this run.
@@ -51,13 +52,13 @@ class DupeCheck {
     uint32_t crc = 0;
     uint64_t size = 0;
   };
-  bool Facts(const TicRecord& tic, const std::string& file_path, FileFacts* facts);
+  bool Facts(const TicRecord& tic, const std::string& file_path, bool crc_checked,
+             FileFacts* facts);
   DupeDatabase* Database(bool create);
 
   const ConfigRecord& config_;
   const MakewildRecord& makewild_;
   std::unique_ptr<DupeDatabase> db_;
-  bool crc_checked_;
   bool off_ = false;  // the directory was found unusable this run
   int caught_ = 0;
 };

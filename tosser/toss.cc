@@ -154,7 +154,7 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
 // A file that came through an area with the duplicate check is recorded with the
 // toss, before its TIC goes: a rerun of the same TIC is recognised as such.
 void RecordSeen(const TicInHand& t, const AreaRecord& area, const std::string& path) {
-  if (t.ctx.dupes) t.ctx.dupes->Record(area, t.tic, path);
+  if (t.ctx.dupes) t.ctx.dupes->Record(area, t.tic, path, !t.Switch(kSwitchNoCrc));
 }
 
 void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult& sent) {
@@ -298,7 +298,7 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     MoveToBadAndReport(t);
     return;
   }
-  if (ctx.dupes && ctx.dupes->IsDuplicate(area, t.tic, t.FilePath())) {
+  if (ctx.dupes && ctx.dupes->IsDuplicate(area, t.tic, t.FilePath(), !t.Switch(kSwitchNoCrc))) {
     ++counters.Bad;
     MoveToBadAndReport(t);
     return;
