@@ -11,7 +11,9 @@
 // Byte-range locks (LockRange) are open-file-description locks (F_OFD_SETLK): a lock
 // space of their own, separate from flock, that works between processes and threads.
 //
-// Every operation returns a DOS error code (0 = success); see dos_error.h.
+// Writes, flushes and deletes go through the current FileSystem (file_system.h), so
+// that tests can make them fail. Every operation returns a DOS error code (0 =
+// success); see dos_error.h.
 // A File is owned by one thread at a time.
 #pragma once
 
@@ -22,6 +24,7 @@
 namespace zk {
 
 enum class ShareMode { kExclusive, kDenyNone, kReadOnly };
+enum class LockKind { kShared, kExclusive };
 
 class File {
  public:
@@ -54,8 +57,10 @@ class File {
   int Truncate(uint64_t size);
   int Sync();
 
-  // Non-blocking byte-range locks; false when another holder has the range.
-  bool LockRange(uint64_t offset, uint64_t length);
+  // Non-blocking byte-range locks; false when another holder has the range. Shared
+  // locks of several holders may overlap; an exclusive one overlaps no other.
+  // Unlocking a range gives up whichever kind this File holds on it.
+  bool LockRange(uint64_t offset, uint64_t length, LockKind kind = LockKind::kExclusive);
   bool UnlockRange(uint64_t offset, uint64_t length);
 
   int fd() const { return fd_; }
