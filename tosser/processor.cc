@@ -16,6 +16,7 @@
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "tosser/areamgr_run.h"
 #include "tosser/cleanup.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
@@ -70,9 +71,6 @@ bool ReadAddressPart(std::string_view text, uint16_t* value) {
 }
 
 // ---------------------------------------------------------------------------
-// Steps that other parts of the suite fill in. Until they are built each one
-// says so in the activity log; none of them pretends to have done its work.
-
 enum class DatabaseOpen { kOk, kAreaFailed, kNodeFailed };
 
 // The run's open databases, from start-up until the exit procedure; the TIC
@@ -108,14 +106,6 @@ void CloseAreaAndNodeDatabases() {
   CloseNodeDatabase();
   LogLine("$ Closing Area Database");
   CloseAreaDatabase();
-}
-
-void RunAreaManager() { LogLine("! Area manager is not available in this build"); }
-
-void NotifyAllDownlinks() { LogLine("! Notify is not available in this build"); }
-
-void NotifyNode(const FidoAddress& address) {
-  LogLine("! Notify of " + AddressText(address) + " is not available in this build");
 }
 
 // ---------------------------------------------------------------------------
@@ -344,7 +334,7 @@ void Processor::RunNotifyPass() {
     LogLine("* Sending all downlinks NOTIFY");
     ConsoleLine("");
     ConsoleLine("Sending NOTIFY to all downlinks");
-    NotifyAllDownlinks();
+    NotifyAllNodesOfRun(TossContextOfRun());
     return;
   }
   LogLine("* Sending some downlinks NOTIFY");
@@ -352,7 +342,7 @@ void Processor::RunNotifyPass() {
   ConsoleLine("Sending NOTIFY to some downlinks");
   for (size_t i = 1; i < args_.size(); ++i) {
     FidoAddress address;
-    if (ReadNotifyAddress(args_[i], &address)) NotifyNode(address);
+    if (ReadNotifyAddress(args_[i], &address)) NotifyNodeOfRun(TossContextOfRun(), address);
   }
 }
 
@@ -390,7 +380,7 @@ int Processor::Run() {
   const uint16_t commands = command_line_.RunCommands;
   if (BitsSet(commands, kCommandAreaMgr)) {
     ShowAreaMgrBox();
-    RunAreaManager();
+    RunAreaManagerOfRun(TossContextOfRun());
   }
   if (BitsSet(commands, kCommandFile)) {
     ShowTicBox();
