@@ -329,8 +329,21 @@ void Processor::RunInboundScan() {
   if (!secure.empty()) ScanDirectory(secure, ScanKind::kSecInbound);
 }
 
+// The addresses of the notify pass, as typed: with NOTIFY alone every argument
+// after the first; with other commands (FILE AREAMGR NOTIFY) the address texts.
+std::vector<std::string> NotifyArguments(const std::vector<std::string>& args,
+                                         uint16_t commands) {
+  if (commands == kCommandNotify) return {args.begin() + 1, args.end()};
+  std::vector<std::string> addresses;
+  for (const std::string& a : args)
+    if (IsAddressText(a)) addresses.push_back(a);
+  return addresses;
+}
+
 void Processor::RunNotifyPass() {
-  if (args_.size() == 1) {
+  const std::vector<std::string> addresses =
+      NotifyArguments(args_, command_line_.RunCommands);
+  if (addresses.empty()) {
     LogLine("* Sending all downlinks NOTIFY");
     ConsoleLine("");
     ConsoleLine("Sending NOTIFY to all downlinks");
@@ -340,9 +353,9 @@ void Processor::RunNotifyPass() {
   LogLine("* Sending some downlinks NOTIFY");
   ConsoleLine("");
   ConsoleLine("Sending NOTIFY to some downlinks");
-  for (size_t i = 1; i < args_.size(); ++i) {
+  for (const std::string& text : addresses) {
     FidoAddress address;
-    if (ReadNotifyAddress(args_[i], &address)) NotifyNodeOfRun(TossContextOfRun(), address);
+    if (ReadNotifyAddress(text, &address)) NotifyNodeOfRun(TossContextOfRun(), address);
   }
 }
 
@@ -406,8 +419,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                    MatchWord(upper, kSwitches, &cl.RunSwitches);
     if (!matched && !(cl.RunCommands == kCommandNotify && IsAddressText(arg))) return cl;
     matched_any = matched_any || matched;
-    if (BitsSet(cl.RunCommands, kCommandNotify) && cl.RunCommands != kCommandNotify)
-      return cl;
   }
   cl.valid = matched_any;
   return cl;
