@@ -14,6 +14,7 @@
 
 #include "admin/args.h"
 #include "admin/commands.h"
+#include "admin/installation.h"
 #include "admin/json.h"
 #include "db/areadb.h"
 #include "core/config.h"
@@ -27,52 +28,6 @@
 
 namespace zk::admin {
 namespace {
-
-// ---- The installation ------------------------------------------------------------
-
-struct Installation {
-  std::string config_file;
-  ConfigRecord config;
-  bool claimed = false;
-};
-
-// HOME's configuration, claimed (owner 3) when `claim` is set.
-bool OpenInstallation(const std::string& home, bool claim, Installation* inst, int* rc) {
-  const std::string dir = AddBackslash(home);
-  inst->config_file = ResolveName(dir, "ZKCONFIG.DAT");
-  if (!ConfigExists(inst->config_file)) {
-    *rc = CommandError("cannot read " + dir + "ZKCONFIG.DAT");
-    return false;
-  }
-  if (!claim) {
-    std::string bytes;
-    if (ReadWholeFile(inst->config_file, &bytes) != kDosOk ||
-        bytes.size() < kConfigRecordSize) {
-      *rc = CommandError("cannot read " + inst->config_file);
-      return false;
-    }
-    inst->config = DecodeConfig(reinterpret_cast<const uint8_t*>(bytes.data()));
-    return true;
-  }
-  if (!AcquireConfig(inst->config_file, kOwnerZkUtil, &inst->config)) {
-    *rc = CommandError("ZKCONFIG.DAT is in use");
-    return false;
-  }
-  inst->claimed = true;
-  // Every way out, a fatal database error included, gives the flag back.
-  const std::string file = inst->config_file;
-  const ConfigRecord config = inst->config;
-  InstallExitProc(
-      [file, config](const ExitInfo&) { ReleaseConfig(file, false, config); });
-  return true;
-}
-
-void CloseInstallation(Installation* inst) {
-  if (!inst->claimed) return;
-  RemoveExitProc();
-  ReleaseConfig(inst->config_file, false, inst->config);
-  inst->claimed = false;
-}
 
 // The databases as zkadmin uses them: a kit failure is a failed command.
 template <typename Base, const char* kPrefix>

@@ -23,6 +23,8 @@ int CmdDumpAnnounce(const Args& args);   // dump announce HOME
 int CmdDumpMsg(const Args& args);        // dump msg FILE
 int CmdPost(const Args& args);           // post HOME --from ... [--text-file F]
 int CmdDumpConference(const Args& args); // dump conference HOME [N]
+int CmdDumpConfig(const Args& args);     // dump config HOME
+int CmdConfigSet(const Args& args);      // config set HOME FIELD VALUE
 
 // Writes "zkadmin: " + message to standard error and returns 1.
 int CommandError(const std::string& message);

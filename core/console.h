@@ -1,9 +1,8 @@
 // The console: where a program's screen lines go.
 //
-// The design writes its screen messages "on a new line of the console (a line end,
-// then the text)". Before the processing status screen opens, and whenever standard
-// output is not a terminal, the console is plain standard output: text goes out as
-// written, line ends as "\n", and nothing else (no control codes; status texts such
+// Screen messages go on a new line of the console. Before the processing status
+// screen opens, and whenever standard output is not a terminal, the console is plain
+// standard output: text goes out as written, line ends as "\n", and nothing else (no control codes; status texts such
 // as the "Lock retry #" counter are not shown). The status screen replaces the sink
 // with its message window while it is open (tosser/status_screen.h).
 //

@@ -84,7 +84,7 @@ void CountingWait(int ms) {
   if (++g_waits == 2 && g_release_after_two) g_release_after_two->UnlockFileBlock();
 }
 void NoWait(int) { ++g_waits; }
-// The design's waits scaled down 50 times (10..20 ms), patient enough for a loaded
+// The database layer's waits scaled down 50 times (10..20 ms), patient enough for a loaded
 // machine.
 void ShortWait(int ms) { usleep(ms * 100); }
 

@@ -26,6 +26,10 @@ constexpr uint16_t kForwardAttributes =
 // A subject holds at most 71 characters before its closing NUL.
 constexpr size_t kSubjectMax = kMsgSubjectSize - 1;
 constexpr size_t kTicNameLength = 12;  // "ZK123456.TIC"
+// Random names drawn before the search for a free outbound TIC name gives up: a
+// directory that answers every name as taken (or a million TICs) must not hang
+// the run.
+constexpr int kMaxOutboundNameAttempts = 10000;
 
 struct Downlink {
   NodeRecord node;
@@ -89,8 +93,8 @@ std::vector<Downlink> CollectDownlinks(NodeDatabase& nodes, const AreaRecord& ar
 
 // Sends the file to one downlink; false when the TIC processing must stop.
 bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& tic,
-                    const std::string& dir,
-                    const std::vector<std::string>& seenby_lines) {
+                    const std::string& dir, const std::vector<std::string>& seenby_lines,
+                    const std::vector<FidoAddress>& tic_seenby) {
   const ConfigRecord& config = *ctx.config;
   std::string address = AddressText(d.node.NodeAddress);
   ShowDownlinkLine(address);
@@ -99,7 +103,13 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
   std::string tic_name;
   if (send_tic) {
     tic_name = MakeOutboundTicName(config.OutboundTicDir);
-    TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines};
+    if (tic_name.empty()) {
+      ConsoleLine("Unable to Create Tic File");
+      LogLine("! No free outbound TIC name in " + config.OutboundTicDir);
+      return false;
+    }
+    TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines,
+                         d.node.NodeAddress, tic_seenby};
     switch (RewriteTic(dir + tic.TicName, config.OutboundTicDir + tic_name, downlink,
                        config.GmtOffset)) {
       case TicRewriteResult::kOk:
@@ -137,18 +147,19 @@ std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
   TicLineReader lines(&file);
   for (std::string line; lines.Next(&line);)
     if (line.size() > 6 && UpCaseText(line.substr(0, 6)) == "SEENBY")
-      seen.push_back(ReadTicAddress(TrimBlanks(line.substr(6))));
+      seen.push_back(ReadListedAddress(line.substr(6)));
   return seen;
 }
 
 std::string MakeOutboundTicName(const std::string& dir) {
-  while (true) {
+  for (int attempt = 0; attempt < kMaxOutboundNameAttempts; ++attempt) {
     std::string digits = std::to_string(RandomBetween(0, 999999));
     std::string name = "ZK" + std::string(6 - digits.size(), '0') + digits + ".TIC";
     // The names are ours and upper case: an exact test suffices, and it does not
     // read a directory of thousands of outbound TICs for every name.
     if (!PathExists(dir + name)) return name;
   }
+  return std::string();
 }
 
 std::vector<std::string> MessageSubjects(const std::string& outbound_tic_dir,
@@ -169,8 +180,8 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
                       const TicRecord& tic, const std::string& dir,
                       const std::string& file_path) {
   ForwardResult result;
-  std::vector<Downlink> list =
-      CollectDownlinks(*ctx.nodes, area, tic, SeenbyAddresses(dir + tic.TicName));
+  std::vector<FidoAddress> tic_seenby = SeenbyAddresses(dir + tic.TicName);
+  std::vector<Downlink> list = CollectDownlinks(*ctx.nodes, area, tic, tic_seenby);
   std::vector<std::string> seenby_lines;
   for (const Downlink& d : list) seenby_lines.push_back(SeenbyLine(d.node.NodeAddress));
   bool copied = false;
@@ -187,7 +198,7 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
       }
       copied = true;
     }
-    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines)) {
+    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines, tic_seenby)) {
       result.go_on = false;
       return result;
     }

@@ -36,7 +36,8 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
 // The addresses of the TIC's Seenby lines.
 std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path);
 
-// "ZK" + six random digits + ".TIC", not yet present in `dir`.
+// "ZK" + six random digits + ".TIC", not yet present in `dir`; empty when no free
+// name was found in a bounded number of draws.
 std::string MakeOutboundTicName(const std::string& dir);
 
 // The subjects of a downlink's messages: one with the TIC and the queued file, or

@@ -14,6 +14,7 @@ zk_test(pipeline_test SOURCES
   announce_test.cc
   cleanup_test.cc
   file_moves_test.cc
+  forward_test.cc
   keywords_test.cc
   lists_test.cc
   DEPS zk_pipeline)

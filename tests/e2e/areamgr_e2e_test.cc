@@ -344,7 +344,9 @@ TEST_F(AreaMgrTest, HandledRequestsAreMarkedByteForByteAndNotAnsweredAgain) {
   const size_t second = 348 + std::string("just a note to the sysop\r").size();
   for (size_t i = 0; i < dat_after.size(); ++i) {
     const bool stamp_or_flags = i >= second + 264 && i < second + 272;
-    if (!stamp_or_flags) EXPECT_EQ(dat_after[i], dat_before[i]) << "byte " << i;
+    if (!stamp_or_flags) {
+      EXPECT_EQ(dat_after[i], dat_before[i]) << "byte " << i;
+    }
   }
   EXPECT_EQ(static_cast<uint8_t>(dat_after[second + 270]), kHandled & 0xFF);
   EXPECT_EQ(static_cast<uint8_t>(dat_after[second + 271]), kHandled >> 8);

@@ -1,3 +1,6 @@
 # zelkor FILE end to end: the inbound pipeline, forwarding, bad files, announce,
 # clean-up.
 zk_test(pipeline_e2e_test SOURCES pipeline_test.cc DEPS zk_e2e_support zk_platform NEEDS_PROGRAMS)
+# Hostile input and bad days: links and special files inbound, signals, kills,
+# missing directories, damaged files, forwards sent exactly once.
+zk_test(hostile_e2e_test SOURCES hostile_test.cc DEPS zk_e2e_support zk_platform NEEDS_PROGRAMS)

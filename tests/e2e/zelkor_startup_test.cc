@@ -127,7 +127,10 @@ TEST(ZelkorStartUpTest, DamagedConfigurationSizesGetTheirMessagesAndStayIntact) 
   } cases[] = {
       {0, 1, "of the wrong version!"},
       {5, 1, "of the wrong version!"},
-      {kCutInLogFile, 1, "Fatal Error - Unable to open Log File: "},
+      // A record cut short is refused whole: its missing fields would read as zero.
+      {kCutInLogFile, 1, "of the wrong version!"},
+      {1000, 1, "of the wrong version!"},
+      {kConfigRecordSize - 1, 1, "of the wrong version!"},
       {kConfigRecordSize + 42, 0, "Exited"},  // the tail is never read
   };
   for (Case c : cases) {
@@ -220,7 +223,7 @@ TEST(ZelkorStartUpTest, WildcatRegistrationFailures) {
 
 TEST(ZelkorStartUpTest, UnwritableErrorLogIsDroppedQuietly) {
   // ERROR.LOG that cannot be opened or created (a directory in its place; root
-  // ignores file permissions): the run still ends as designed.
+  // ignores file permissions): the run still ends normally.
   Installation inst;
   ASSERT_EQ(mkdir((inst / "ERROR.LOG").c_str(), 0755), 0);
   ConfigRecord rec = inst.Config();

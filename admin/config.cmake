@@ -1,0 +1,1 @@
+list(APPEND ZKADMIN_SOURCES cmd_config.cc)

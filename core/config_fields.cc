@@ -1,0 +1,239 @@
+#include "core/config_fields.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "core/text.h"
+
+namespace zk {
+namespace {
+
+std::vector<ConfigFieldInfo> BuildFieldList() {
+  std::vector<ConfigFieldInfo> list;
+  for (int i = 0; i <= 20; ++i)
+    list.push_back({"Address[" + std::to_string(i) + "]", ConfigFieldKind::kAddress, 0});
+  for (const char* name : {"WildCatHome", "BadTicDir", "InboundDir", "SecInboundDir",
+                           "QueueDir", "OutboundTicDir", "TemplateDir", "DataDir",
+                           "WorkDir", "NetMailDir", "CrcDbaseDir"})
+    list.push_back({name, ConfigFieldKind::kDirectory, 60});
+  for (const char* name : {"LogFile", "AliasFile", "RunLaterFile"})
+    list.push_back({name, ConfigFieldKind::kFilePath, 65});
+  list.push_back({"Uploader", ConfigFieldKind::kText, 25});
+  list.push_back({"PercentToFail", ConfigFieldKind::kByte, 3});
+  list.push_back({"NetMailConf", ConfigFieldKind::kWord, 5});
+  list.push_back({"GmtOffset", ConfigFieldKind::kSignedByte, 4});
+  list.push_back({"KillUnknownTic", ConfigFieldKind::kYesNo, 0});
+  for (int i = 1; i <= 5; ++i)
+    list.push_back({"AreaMgrName[" + std::to_string(i) + "]", ConfigFieldKind::kName, 15});
+  list.push_back({"HelpOnBadReq", ConfigFieldKind::kYesNo, 0});
+  return list;
+}
+
+// The directory or path string field of that name, or nullptr.
+std::string* TextField(ConfigRecord* rec, std::string_view name) {
+  struct Entry {
+    const char* name;
+    std::string ConfigRecord::*member;
+  };
+  static const Entry kEntries[] = {
+      {"WildCatHome", &ConfigRecord::WildCatHome},
+      {"BadTicDir", &ConfigRecord::BadTicDir},
+      {"InboundDir", &ConfigRecord::InboundDir},
+      {"SecInboundDir", &ConfigRecord::SecInboundDir},
+      {"QueueDir", &ConfigRecord::QueueDir},
+      {"OutboundTicDir", &ConfigRecord::OutboundTicDir},
+      {"TemplateDir", &ConfigRecord::TemplateDir},
+      {"DataDir", &ConfigRecord::DataDir},
+      {"WorkDir", &ConfigRecord::WorkDir},
+      {"NetMailDir", &ConfigRecord::NetMailDir},
+      {"CrcDbaseDir", &ConfigRecord::CrcDbaseDir},
+      {"LogFile", &ConfigRecord::LogFile},
+      {"AliasFile", &ConfigRecord::AliasFile},
+      {"RunLaterFile", &ConfigRecord::RunLaterFile},
+      {"Uploader", &ConfigRecord::Uploader},
+  };
+  for (const Entry& e : kEntries)
+    if (name == e.name) return &(rec->*e.member);
+  return nullptr;
+}
+
+// The number in brackets of "Name[N]".
+int IndexOf(std::string_view name) {
+  size_t open = name.find('[');
+  int value = 0;
+  std::from_chars(name.data() + open + 1, name.data() + name.size() - 1, value);
+  return value;
+}
+
+bool ReadNumber(std::string_view text, int64_t low, int64_t high, int64_t* out) {
+  if (text.empty() || text.size() > 6) return false;
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data() + (text[0] == '+' ? 1 : 0),
+                                   text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if (value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+bool ReadAddressText(std::string_view text, FidoAddress* out) {
+  size_t colon = text.find(':'), slash = text.find('/');
+  if (colon == std::string_view::npos || slash == std::string_view::npos || slash < colon)
+    return false;
+  size_t dot = text.find('.', slash);
+  int64_t zone, net, node, point = 0;
+  std::string_view node_text =
+      text.substr(slash + 1, dot == std::string_view::npos ? std::string_view::npos
+                                                           : dot - slash - 1);
+  auto digits = [](std::string_view t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  std::string_view zone_text = text.substr(0, colon);
+  std::string_view net_text = text.substr(colon + 1, slash - colon - 1);
+  std::string_view point_text =
+      dot == std::string_view::npos ? std::string_view("0") : text.substr(dot + 1);
+  for (std::string_view t : {zone_text, net_text, node_text, point_text})
+    if (!digits(t)) return false;
+  if (!ReadNumber(zone_text, 0, 65535, &zone) || !ReadNumber(net_text, 0, 65535, &net) ||
+      !ReadNumber(node_text, 0, 65535, &node) || !ReadNumber(point_text, 0, 65535, &point))
+    return false;
+  *out = {static_cast<uint16_t>(zone), static_cast<uint16_t>(net),
+          static_cast<uint16_t>(node), static_cast<uint16_t>(point)};
+  return true;
+}
+
+bool AllIn(std::string_view text, bool (*in_set)(unsigned char)) {
+  for (char c : text)
+    if (!in_set(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+}  // namespace
+
+const std::vector<ConfigFieldInfo>& ConfigFieldList() {
+  static const std::vector<ConfigFieldInfo> list = BuildFieldList();
+  return list;
+}
+
+const ConfigFieldInfo* FindConfigField(std::string_view name) {
+  if (name == "Address") name = "Address[0]";
+  for (const ConfigFieldInfo& f : ConfigFieldList())
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+bool IsDirectoryChar(unsigned char c) {
+  return (c >= '0' && c <= ':') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         c == '/' || c == '.' || c == '-' || c == '_';
+}
+bool IsFilePathChar(unsigned char c) { return IsDirectoryChar(c) || c == '.'; }
+bool IsTextChar(unsigned char c) { return c >= ' ' && c <= 'z'; }
+
+std::string NormalizeDirectory(std::string_view typed, size_t max_length) {
+  std::string value(typed.substr(0, max_length));
+  if (value.empty() || value.back() == '/') return value;
+  if (value.size() >= max_length) {
+    value.back() = '/';
+    return value;
+  }
+  return value + "/";
+}
+
+std::string NormalizeAreaMgrName(std::string_view typed) {
+  return UpCaseText(TrimBlanks(typed));
+}
+
+bool SetConfigField(ConfigRecord* rec, std::string_view name, std::string_view value,
+                    std::string* error) {
+  const ConfigFieldInfo* field = FindConfigField(name);
+  if (!field) {
+    *error = "unknown field: " + std::string(name);
+    return false;
+  }
+  auto refuse = [&](const std::string& why) {
+    *error = field->name + ": " + why;
+    return false;
+  };
+  switch (field->kind) {
+    case ConfigFieldKind::kDirectory:
+      if (!AllIn(value, IsDirectoryChar)) return refuse("not a directory path");
+      if (value.size() > field->max_length) return refuse("longer than 60 characters");
+      *TextField(rec, field->name) = NormalizeDirectory(value, field->max_length);
+      return true;
+    case ConfigFieldKind::kFilePath:
+      if (!AllIn(value, IsFilePathChar)) return refuse("not a file path");
+      if (value.size() > field->max_length) return refuse("longer than 65 characters");
+      *TextField(rec, field->name) = std::string(value);
+      return true;
+    case ConfigFieldKind::kText:
+      if (!AllIn(value, IsTextChar)) return refuse("holds a character the field refuses");
+      if (value.size() > field->max_length) return refuse("longer than 25 characters");
+      *TextField(rec, field->name) = std::string(value);
+      return true;
+    case ConfigFieldKind::kName: {
+      if (!AllIn(value, IsTextChar)) return refuse("holds a character the field refuses");
+      std::string name_value = NormalizeAreaMgrName(value);
+      if (name_value.size() > field->max_length) return refuse("longer than 15 characters");
+      rec->AreaMgrName[IndexOf(field->name) - 1] = name_value;
+      return true;
+    }
+    case ConfigFieldKind::kByte: {
+      int64_t n;
+      if (!ReadNumber(value, 0, 255, &n)) return refuse("not a number from 0 to 255");
+      rec->PercentToFail = static_cast<uint8_t>(n);
+      return true;
+    }
+    case ConfigFieldKind::kWord: {
+      int64_t n;
+      if (!ReadNumber(value, 0, 65535, &n)) return refuse("not a number from 0 to 65535");
+      rec->NetMailConf = static_cast<uint16_t>(n);
+      return true;
+    }
+    case ConfigFieldKind::kSignedByte: {
+      int64_t n;
+      if (!ReadNumber(value, -128, 127, &n)) return refuse("not a number from -128 to 127");
+      rec->GmtOffset = static_cast<int8_t>(n);
+      return true;
+    }
+    case ConfigFieldKind::kYesNo: {
+      std::string v = UpCaseText(value);
+      bool yes = v == "YES" || v == "Y" || v == "1" || v == "TRUE";
+      bool no = v == "NO" || v == "N" || v == "0" || v == "FALSE";
+      if (!yes && !no) return refuse("not YES or NO");
+      (field->name == "KillUnknownTic" ? rec->KillUnknownTic : rec->HelpOnBadReq) = yes;
+      return true;
+    }
+    case ConfigFieldKind::kAddress: {
+      FidoAddress a;
+      if (!ReadAddressText(value, &a)) return refuse("not an address zone:net/node[.point]");
+      rec->Address[IndexOf(field->name)] = a;
+      return true;
+    }
+  }
+  return refuse("cannot be set");
+}
+
+std::string ConfigFieldText(const ConfigRecord& rec, const ConfigFieldInfo& field) {
+  switch (field.kind) {
+    case ConfigFieldKind::kDirectory:
+    case ConfigFieldKind::kFilePath:
+    case ConfigFieldKind::kText:
+      return *TextField(const_cast<ConfigRecord*>(&rec), field.name);
+    case ConfigFieldKind::kName:
+      return rec.AreaMgrName[IndexOf(field.name) - 1];
+    case ConfigFieldKind::kByte:
+      return std::to_string(rec.PercentToFail);
+    case ConfigFieldKind::kWord:
+      return std::to_string(rec.NetMailConf);
+    case ConfigFieldKind::kSignedByte:
+      return std::to_string(rec.GmtOffset);
+    case ConfigFieldKind::kYesNo:
+      return (field.name == "KillUnknownTic" ? rec.KillUnknownTic : rec.HelpOnBadReq)
+                 ? "YES" : "NO";
+    case ConfigFieldKind::kAddress:
+      return AddressText(rec.Address[IndexOf(field.name)]);
+  }
+  return "";
+}
+
+}  // namespace zk

@@ -1,0 +1,182 @@
+// End-to-end tests of zelkor and zkadmin against hostile input and bad days: links
+// and special files in the inbound directory, signals and kills mid-run, missing
+// directories, damaged files, and forwards that must happen exactly once.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <regex>
+
+#include "tests/e2e/zelkor_e2e_support.h"
+
+namespace zk::test {
+namespace {
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& names,
+                                  const std::string& re) {
+  std::vector<std::string> out;
+  for (const std::string& n : names)
+    if (std::regex_match(n, std::regex(re))) out.push_back(n);
+  return out;
+}
+
+// Starts home/zelkor with `args` in the background, its output to /dev/null.
+pid_t StartZelkor(const Installation& inst, const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    setenv("ZK_TEST_NOW", kPinnedNow, 1);
+    std::string path = inst.home() + "zelkor";
+    std::vector<char*> argv = {const_cast<char*>("zelkor")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitExitCode(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 1000 + WTERMSIG(status);  // killed by a signal it did not handle
+}
+
+// Node 1 (2:250/1) is the uplink; nodes 2..1+downlinks are downlinks of TESTAREA,
+// which feeds file area 1.
+class HostileTest : public ::testing::Test {
+ protected:
+  void AddDownlinks(int count, const std::string& area = "TESTAREA", int wcarea = 1) {
+    ASSERT_EQ(inst.AddNode("2:250/1", "SECRET", 9, "Up Link"), 1);
+    std::string send;
+    for (int i = 0; i < count; ++i) {
+      int id = inst.AddNode("2:250/" + std::to_string(10 + i), "PW", 9, "Down");
+      send += (send.empty() ? "" : ",") + std::to_string(id);
+    }
+    ASSERT_EQ(inst.AddArea(area, wcarea, "1", send), 1);
+  }
+  std::vector<std::string> FileDb(int area) {
+    return JsonLines(inst.Admin({"dump", "files", std::to_string(area)}));
+  }
+  std::vector<std::string> Messages() {
+    return Matching(inst.Files("netmail"), "[0-9]+\\.msg");
+  }
+  // The subjects of every message in the netmail directory.
+  std::vector<std::string> Subjects() {
+    std::vector<std::string> out;
+    for (const std::string& m : Messages())
+      out.push_back(JsonField(
+          RunProgram({BinPath("zkadmin"), "dump", "msg", inst / ("netmail/" + m)}).out,
+          "subject"));
+    return out;
+  }
+  Installation inst;
+  const std::string data = std::string(3000, 'z') + "payload";
+};
+
+// ---------------------------------------------------------------------------
+// Stored messages appear whole or not at all.
+
+TEST_F(HostileTest, KilledRunsNeverLeaveAnEmptyOrHalfMessage) {
+  AddDownlinks(30);
+  for (int i = 0; i < 20; ++i) {
+    TicFields f;
+    f.file = "F" + std::to_string(i) + ".ZIP";
+    inst.DropTic("inbound/", "F" + std::to_string(i) + ".TIC", f, data);
+  }
+  std::mt19937 random(std::random_device{}());
+  for (int trial = 0; trial < 8; ++trial) {
+    pid_t pid = StartZelkor(inst, {"FILE"});
+    usleep(std::uniform_int_distribution<int>(5, 150)(random) * 1000);
+    kill(pid, SIGKILL);
+    WaitExitCode(pid);
+    inst.SetConfigByte(0, 0);  // what ZkUtil /C does after a kill
+    for (const std::string& m : Messages()) {
+      std::string bytes = ReadFileOrEmpty(inst / ("netmail/" + m));
+      ASSERT_GT(bytes.size(), 190u) << m << " after trial " << trial;
+      EXPECT_EQ(bytes.back(), '\0') << m;
+      EXPECT_TRUE(Contains(bytes, "\x01" "FLAGS FIL\r")) << m;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Damaged configuration fields.
+
+TEST_F(HostileTest, ConfigurationTextsEndAtTheirFirstNul) {
+  AddDownlinks(2);
+  // The bytes after a NUL inside a directory field are never part of the path.
+  std::string image = inst.ConfigBytes();
+  const size_t kOutboundTicDir = 480;
+  std::string dir = inst / "outtic/";
+  std::string field = dir + '\0' + "junk";
+  image[kOutboundTicDir] = static_cast<char>(field.size());
+  image.replace(kOutboundTicDir + 1, field.size(), field);
+  WriteFile(inst / "ZKCONFIG.DAT", image);
+  inst.DropTic("inbound/", "HELLO.TIC", TicFields{}, data);
+  RunResult r = inst.Zelkor({"FILE"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC").size(), 2u);
+  int naming_tics = 0;
+  for (const std::string& s : Subjects()) naming_tics += Contains(s, dir + "ZK");
+  EXPECT_EQ(naming_tics, 2);
+  EXPECT_TRUE(inst.Files("inbound").empty());
+}
+
+// ---------------------------------------------------------------------------
+// zkadmin: fatal errors fail the command; racing first posts are both stored.
+
+std::vector<std::string> PostArgs(const Installation& inst, const std::string& subject) {
+  return {BinPath("zkadmin"), "post", inst.home(), "--from", "Some One", "--from-addr",
+          "2:250/1", "--to", "AREAMGR", "--to-addr", "2:250/100", "--subject", subject};
+}
+
+TEST_F(HostileTest, ZkadminEndsAFatalErrorWithExitOneAndOneLine) {
+  // An index too short for its header is a fatal error of the message base.
+  WriteFile(inst / "wildcat/msgs/MSG1.IX", "abc");
+  RunResult r = RunProgram(PostArgs(inst, "hello"));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(std::regex_match(r.err, std::regex("zkadmin: [^\n]*Code - [0-9]+\n")))
+      << r.err;
+  EXPECT_EQ(inst.ConfigBytes()[0], 0);
+}
+
+TEST_F(HostileTest, TwoFirstPostsIntoAnEmptyConferenceAreBothStored) {
+  for (int trial = 0; trial < 15; ++trial) {
+    SCOPED_TRACE(trial);
+    Installation fresh;
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) {
+      pids[i] = fork();
+      if (pids[i] == 0) {
+        std::vector<std::string> args = PostArgs(fresh, "post " + std::to_string(i));
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+      }
+    }
+    for (pid_t pid : pids) EXPECT_EQ(WaitExitCode(pid), 0);
+    std::string dump = fresh.Admin({"dump", "conference"});
+    EXPECT_EQ(JsonLines(dump).size(), 2u) << dump;
+    EXPECT_TRUE(Contains(dump, "post 0") && Contains(dump, "post 1")) << dump;
+  }
+}
+
+}  // namespace
+}  // namespace zk::test
