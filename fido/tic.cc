@@ -156,7 +156,7 @@ std::string TicFileNameFault(std::string_view name) {
   for (char c : name)
     if (static_cast<unsigned char>(c) < 32 || c == 127) return "holds control characters";
   if (name == "." || name == ".." || name.find_first_of("/\\:") != std::string_view::npos)
-    return "is a path";
+    return "is not a plain file name";
   return "";
 }
 

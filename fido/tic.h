@@ -51,8 +51,9 @@ extern const TicKeyword kTicKeywords[12];
 FidoAddress ReadTicAddress(std::string_view text);
 
 // Why a file name from a TIC (its File, Lfile or Fullname value) cannot be used at
-// all: "is a path" ("/", a backslash or ":" in it, or "." or ".."), "holds control
-// characters", "is longer than 255 characters"; empty when it can.
+// all: "is not a plain file name" (a path: "/", a backslash or ":" in it, or "." or
+// ".."), "holds control characters", "is longer than 255 characters"; empty when
+// it can.
 std::string TicFileNameFault(std::string_view name);
 
 // Stores every keyword line of `lines` into `rec` (TicName is left alone).
