@@ -2,24 +2,10 @@
 // tossers write them, TICs that loop back to us.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "tests/e2e/zelkor_e2e_support.h"
 
 namespace zk::test {
 namespace {
-
-bool Contains(const std::string& haystack, const std::string& needle) {
-  return haystack.find(needle) != std::string::npos;
-}
-
-std::vector<std::string> Matching(const std::vector<std::string>& names,
-                                  const std::string& re) {
-  std::vector<std::string> out;
-  for (const std::string& n : names)
-    if (std::regex_match(n, std::regex(re))) out.push_back(n);
-  return out;
-}
 
 constexpr char kLongName[] = "Very_Long_File_Name_2026.tar.gz";
 
@@ -51,12 +37,12 @@ struct Chain {
     return JsonLines(inst.Admin({"dump", "files", std::to_string(area)}));
   }
   std::vector<std::string> OutboundTics() const {
-    return Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC");
+    return NamesMatching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC");
   }
   // The subjects of the messages in the netmail directory, one per line.
   std::string Subjects() const {
     std::string all;
-    for (const std::string& m : Matching(inst.Files("netmail"), "[0-9]+\\.msg")) {
+    for (const std::string& m : NamesMatching(inst.Files("netmail"), "[0-9]+\\.msg")) {
       std::string subject = ReadFileOrEmpty(inst / "netmail/" + m).substr(72, 72);
       all += subject.substr(0, subject.find('\0')) + "\n";
     }
@@ -99,7 +85,7 @@ TEST(LongNameTest, BothFormsGoIntoTheAreaUnderAnAliasAndOnUnderTheNameReceived) 
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(JsonField(files[0], "FileName"), c.dos_name);
     EXPECT_EQ(JsonField(files[0], "LongDescription").rfind(kLongName, 0), 0u) << files[0];
-    EXPECT_TRUE(Contains(log, "* " + c.dos_name +
+    EXPECT_TRUE(HasText(log, "* " + c.dos_name +
                                   " Successfully added to WildCat! Area Number 1\r\n"))
         << log;
     EXPECT_EQ(ReadFileOrEmpty(chain.inst / "RUNLATER.LST"),
@@ -108,13 +94,13 @@ TEST(LongNameTest, BothFormsGoIntoTheAreaUnderAnAliasAndOnUnderTheNameReceived) 
     // On to the downlink under the name the file came by, with the TIC's name
     // lines as received.
     EXPECT_EQ(chain.inst.Files("queue"), std::vector<std::string>{c.disk_name});
-    EXPECT_TRUE(Contains(chain.Subjects(), chain.inst / "queue/" + c.disk_name + "\n"))
+    EXPECT_TRUE(HasText(chain.Subjects(), chain.inst / "queue/" + c.disk_name + "\n"))
         << chain.Subjects();
     std::vector<std::string> tics = chain.OutboundTics();
     ASSERT_EQ(tics.size(), 1u);
     std::string tic = ReadFileOrEmpty(chain.inst / "outtic/" + tics[0]);
     for (const std::string& line : c.name_lines)
-      EXPECT_TRUE(Contains(tic, "\r\n" + line + "\r\n")) << tic;
+      EXPECT_TRUE(HasText(tic, "\r\n" + line + "\r\n")) << tic;
   }
 }
 
@@ -142,9 +128,9 @@ TEST(LongNameTest, APassThroughAreaForwardsUnderTheLongName) {
   EXPECT_TRUE(chain.inst.Files("wildcat/files/1").empty());
   std::vector<std::string> tics = chain.OutboundTics();
   ASSERT_EQ(tics.size(), 1u);
-  EXPECT_TRUE(Contains(ReadFileOrEmpty(chain.inst / "outtic/" + tics[0]),
+  EXPECT_TRUE(HasText(ReadFileOrEmpty(chain.inst / "outtic/" + tics[0]),
                        std::string("\r\nFile ") + kLongName + "\r\n"));
-  EXPECT_TRUE(Contains(chain.Subjects(), chain.inst / "queue/" + kLongName))
+  EXPECT_TRUE(HasText(chain.Subjects(), chain.inst / "queue/" + kLongName))
       << chain.Subjects();
 }
 
@@ -170,7 +156,7 @@ TEST(LongNameTest, NamesThatCannotBeUsedGoToBadOnceWithTheReason) {
     chain.DropTic("BADNAME.TIC", c.name_lines, c.disk_name);
     ASSERT_EQ(chain.inst.Zelkor({"FILE"}).exit_code, 0);
     std::string log = chain.inst.Log();
-    EXPECT_TRUE(Contains(log, c.log_line)) << log;
+    EXPECT_TRUE(HasText(log, c.log_line)) << log;
     EXPECT_TRUE(FileExistsAt(chain.inst / "badtic/BADNAME.TIC"));
     EXPECT_FALSE(FileExistsAt(chain.inst / "inbound/BADNAME.TIC"));
     EXPECT_TRUE(chain.inst.Files("queue").empty());
@@ -184,7 +170,7 @@ TEST(LongNameTest, ANameAMessageSubjectCannotCarryIsNotForwarded) {
   chain.DropTic("BLANK.TIC", {"File my file.zip"}, "my file.zip");
   ASSERT_EQ(chain.inst.Zelkor({"FILE"}).exit_code, 0);
   std::string log = chain.inst.Log();
-  EXPECT_TRUE(Contains(log, "! File name cannot be sent in a file-attach message")) << log;
+  EXPECT_TRUE(HasText(log, "! File name cannot be sent in a file-attach message")) << log;
   EXPECT_TRUE(FileExistsAt(chain.inst / "badtic/BLANK.TIC"));
   EXPECT_TRUE(FileExistsAt(chain.inst / "badtic/my file.zip"));
   EXPECT_TRUE(chain.inst.Files("queue").empty());
