@@ -7,3 +7,5 @@ zk_test(hostile_e2e_test SOURCES hostile_test.cc DEPS zk_e2e_support zk_platform
 # A FidoNet chain: long file names as other tossers write them, looped TICs, and
 # our files carried by real mailers (crashmail, binkd) to a second installation.
 zk_test(chain_e2e_test SOURCES chain_test.cc DEPS zk_e2e_support zk_platform NEEDS_PROGRAMS)
+# The duplicate check of areas with the toggle.
+zk_test(dupe_check_e2e_test SOURCES dupe_check_test.cc DEPS zk_e2e_support zk_platform NEEDS_PROGRAMS)
