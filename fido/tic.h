@@ -42,8 +42,9 @@ extern const TicKeyword kTicKeywords[10];
 // Reads a TIC address: "zone:net/node.point" with every part optional, each part
 // read from at most 6 characters as a decimal number after leading blanks; a part
 // that does not read as a 16-bit number gives 0. No "." means the text after the
-// last separator is the node.
-FidoAddress ReadTicAddress(std::string_view text);
+// last separator is the node. A part beyond 16 bits clears `in_range`, when given:
+// such an address is invalid and must match no node.
+FidoAddress ReadTicAddress(std::string_view text, bool* in_range = nullptr);
 
 // Stores every keyword line of `lines` into `rec` (TicName is left alone).
 void ParseTicLines(TicLineReader& lines, TicRecord* rec);
