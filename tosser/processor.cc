@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "db/areadb.h"
+#include "isam/isam.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "core/halt.h"
@@ -245,6 +246,12 @@ void Processor::OpenDatabases() {
       result == DatabaseOpen::kAreaFailed ? "ALLAREAS.DAT" : "ALLNODES.DAT";
   ConsoleWrite("Fatal Error - Unable to open file: " + config_.DataDir + name +
                " Code - 1");
+  // The log says it too, with the kit's status for a damaged pair, before its
+  // closing entry.
+  LogLine("! Unable to open file: " + config_.DataDir + name);
+  if (int status = isam::IsamError();
+      status == isam::kCorruptData || status == isam::kCorruptIndex)
+    LogLine("! Database status: " + std::to_string(status));
   if (result == DatabaseOpen::kNodeFailed) CloseAreaDatabase();
   CloseNodeInfo();
   CloseLog();

@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "fido/crc32.h"
 #include "fido/tic.h"
+#include "isam/isam.h"
 #include "platform/dos_error.h"
 #include "platform/paths.h"
 #include "tosser/announce.h"
@@ -193,7 +194,21 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
     return;
   }
   std::string db_path = t.ctx.makewild->FileDbDir + fa.FileDbName;
-  std::unique_ptr<FileDatabase> db = OpenFileDatabase(db_path, *t.ctx.makewild);
+  FileDbFailure failure = FileDbFailure::kNone;
+  std::unique_ptr<FileDatabase> db = OpenFileDatabase(db_path, *t.ctx.makewild, &failure);
+  if (!db && failure != FileDbFailure::kCannotOpen) {
+    // A damaged database or word index is never written to: the TIC and its file
+    // stay inbound until the sysop has it repaired.
+    ++Counters().Bad;
+    std::string damaged = db_path + (failure == FileDbFailure::kWordIndexDamaged ? ".QX"
+                                     : isam::IsamError() == isam::kCorruptData ? ".DAT"
+                                                                               : ".IX");
+    ConsoleLine("WildCat! file database damaged: " + damaged);
+    LogLine("! WildCat! file database damaged: " + damaged);
+    LogLine("! Tic and File being left in Inbound Directory");
+    NextTic();
+    return;
+  }
   if (!db) {
     LogLine("! Could Not Init. " + db_path + ".DAT");
     HaltProgram(1);

@@ -251,6 +251,83 @@ TEST_F(HostileTest, TicsBeyondTheLimitsGoToTheBadDirectory) {
 }
 
 // ---------------------------------------------------------------------------
+// Damaged or unreadable databases.
+
+TEST_F(HostileTest, AnUnusableAreaPairEndsTheStartUpWithItsTextsAndLevelOne) {
+  AddDownlinks(1);
+  const std::string dat = inst / "data/ALLAREAS.DAT";
+  const std::string kept = ReadFileOrEmpty(dat);
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::function<void()> mend;
+  };
+  const Case cases[] = {
+      {"damaged index", [&] { WriteFile(inst / "data/ALLAREAS.IX", std::string(5000, 'Z')); },
+       [] {}},
+      {"data file cannot be opened",  // a directory stands where the file was
+       [&] {
+         ASSERT_EQ(rename(dat.c_str(), (dat + ".keep").c_str()), 0);
+         ASSERT_EQ(mkdir(dat.c_str(), 0755), 0);
+       },
+       [&] {
+         rmdir(dat.c_str());
+         rename((dat + ".keep").c_str(), dat.c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink((inst / "ZELKOR.LOG").c_str());
+    c.spoil();
+    RunResult r = inst.Zelkor({"FILE"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(Contains(r.out, "Fatal Error - Unable to open file: " + dat + " Code - 1"))
+        << r.out;
+    std::string log = inst.Log();
+    EXPECT_TRUE(Contains(log, "   ! Unable to open file: " + dat + "\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "End Time: ")) << log;
+    EXPECT_EQ(inst.ConfigBytes()[0], 0);
+    c.mend();
+  }
+  // Nothing replaced the pair that could not be opened.
+  EXPECT_EQ(ReadFileOrEmpty(dat), kept);
+}
+
+TEST_F(HostileTest, ADamagedFileDatabaseOrWordIndexLeavesTheTicInbound) {
+  struct Case {
+    const char* name;
+    const char* file;   // in wildcat/filedb/
+    std::string bytes;  // written over it
+  };
+  const Case cases[] = {
+      {"index", "ALLFILES.IX", std::string(5000, 'Z')},
+      {"word index cut short", "ALLFILES.QX", std::string(100, '\0')},
+      {"word index points outside", "ALLFILES.QX", std::string(16384, '\x7F')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation fresh;
+    ASSERT_EQ(fresh.AddNode("2:250/1", "SECRET"), 1);
+    ASSERT_EQ(fresh.AddArea("TESTAREA", 1, "1", ""), 1);
+    // A first toss makes the database; then it is damaged.
+    fresh.DropTic("inbound/", "FIRST.TIC", TicFields{}, data);
+    ASSERT_EQ(fresh.Zelkor({"FILE"}).exit_code, 0);
+    const std::string path = fresh / "wildcat/filedb/" + c.file;
+    WriteFile(path, c.bytes);
+    TicFields second;
+    second.file = "SECOND.ZIP";
+    fresh.DropTic("inbound/", "SECOND.TIC", second, data);
+    RunResult r = fresh.Zelkor({"FILE"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(Contains(fresh.Log(), "   ! WildCat! file database damaged: " + path))
+        << fresh.Log();
+    EXPECT_EQ(ReadFileOrEmpty(path), c.bytes);  // never written into
+    std::vector<std::string> inbound = fresh.Files("inbound");
+    EXPECT_EQ(inbound, (std::vector<std::string>{"SECOND.TIC", "SECOND.ZIP"}));
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Damaged configuration fields.
 
 TEST_F(HostileTest, ConfigurationTextsEndAtTheirFirstNul) {
