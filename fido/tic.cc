@@ -1,5 +1,7 @@
 #include "fido/tic.h"
 
+#include <algorithm>
+
 #include "core/log.h"
 #include "core/text.h"
 #include "fido/fido_time.h"
@@ -29,6 +31,14 @@ bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
         static_cast<unsigned char>(keyword[i]))
       return false;
   return true;
+}
+
+constexpr size_t kSeenbyKeywordLength = 6;  // "Seenby"
+
+// A To line: "To", in any case, alone or followed by a blank and the address.
+bool IsToLine(std::string_view line) {
+  return StartsWithKeyword(line, "TO") &&
+         (line.size() == 2 || line[2] == ' ' || line[2] == '\t');
 }
 
 // One address part: its first 6 characters, leading blanks skipped, as a
@@ -190,10 +200,34 @@ std::string SeenbyLine(const FidoAddress& address) {
   return ("Seenby " + AddressText(address)).substr(0, kSeenbyLineMax);
 }
 
+FidoAddress ReadListedAddress(std::string_view value, bool* in_range) {
+  std::string text = TrimBlanks(value);
+  return ReadTicAddress(std::string_view(text).substr(0, text.find_first_of(" \t@")),
+                        in_range);
+}
+
+std::vector<std::string> SeenbyLinesFor(const TicDownlink& downlink) {
+  std::vector<std::string> lines = downlink.seenby_lines;
+  const FidoAddress& own = downlink.own_address;
+  bool named = std::find(downlink.tic_seenby.begin(), downlink.tic_seenby.end(), own) !=
+               downlink.tic_seenby.end();
+  for (const std::string& line : lines)
+    named = named || ReadListedAddress(std::string_view(line).substr(
+                         std::min(line.size(), kSeenbyKeywordLength))) == own;
+  if (!named) lines.push_back(SeenbyLine(own));
+  return lines;
+}
+
 void RewriteTicLines(TicLineReader& lines, const TicDownlink& downlink,
                      const std::string& path_line,
                      const std::function<bool(std::string_view)>& put) {
-  bool path_met = false, seenby_met = false;
+  const std::vector<std::string> seenby = SeenbyLinesFor(downlink);
+  auto put_seenby = [&] {
+    for (const std::string& s : seenby)
+      if (!put(s)) return false;
+    return true;
+  };
+  bool path_met = false, seenby_met = false, pw_met = false;
   std::string line;
   while (lines.Next(&line)) {
     bool ok = true;
@@ -202,19 +236,24 @@ void RewriteTicLines(TicLineReader& lines, const TicDownlink& downlink,
     } else if (StartsWithKeyword(line, "CREATED")) {
       ok = put(CreatedByLine());
     } else if (StartsWithKeyword(line, "PW")) {
+      pw_met = true;
       ok = put("Pw " + downlink.tic_pw);
+    } else if (IsToLine(line)) {
+      ok = put("To " + AddressText(downlink.address));
     } else if (!path_met && StartsWithKeyword(line, "PATH")) {
       path_met = true;
       ok = put(path_line) && (line == "PATH HATCH_TMP" || put(line));
     } else if (!seenby_met && StartsWithKeyword(line, "SEENBY")) {
       seenby_met = true;
-      for (const std::string& s : downlink.seenby_lines) ok = ok && put(s);
-      ok = ok && put(line);
+      ok = put_seenby() && put(line);
     } else {
       ok = put(line);
     }
     if (!ok) return;
   }
+  if (lines.error()) return;
+  if (!seenby_met && !put_seenby()) return;
+  if (!pw_met && !downlink.tic_pw.empty()) put("Pw " + downlink.tic_pw);
 }
 
 TicRewriteResult RewriteTic(const std::string& in_path, const std::string& out_path,

@@ -93,8 +93,8 @@ std::vector<Downlink> CollectDownlinks(NodeDatabase& nodes, const AreaRecord& ar
 
 // Sends the file to one downlink; false when the TIC processing must stop.
 bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& tic,
-                    const std::string& dir,
-                    const std::vector<std::string>& seenby_lines) {
+                    const std::string& dir, const std::vector<std::string>& seenby_lines,
+                    const std::vector<FidoAddress>& tic_seenby) {
   const ConfigRecord& config = *ctx.config;
   std::string address = AddressText(d.node.NodeAddress);
   ShowDownlinkLine(address);
@@ -108,7 +108,8 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
       LogLine("! No free outbound TIC name in " + config.OutboundTicDir);
       return false;
     }
-    TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines};
+    TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines,
+                         d.node.NodeAddress, tic_seenby};
     switch (RewriteTic(dir + tic.TicName, config.OutboundTicDir + tic_name, downlink,
                        config.GmtOffset)) {
       case TicRewriteResult::kOk:
@@ -147,7 +148,7 @@ std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
   for (std::string line; lines.Next(&line);) {
     if (line.size() <= 6 || UpCaseText(line.substr(0, 6)) != "SEENBY") continue;
     bool in_range = true;
-    FidoAddress a = ReadTicAddress(TrimBlanks(line.substr(6)), &in_range);
+    FidoAddress a = ReadListedAddress(line.substr(6), &in_range);
     if (in_range) seen.push_back(a);  // an invalid address names no node
   }
   return seen;
@@ -182,8 +183,8 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
                       const TicRecord& tic, const std::string& dir,
                       const std::string& file_path) {
   ForwardResult result;
-  std::vector<Downlink> list =
-      CollectDownlinks(*ctx.nodes, area, tic, SeenbyAddresses(dir + tic.TicName));
+  std::vector<FidoAddress> tic_seenby = SeenbyAddresses(dir + tic.TicName);
+  std::vector<Downlink> list = CollectDownlinks(*ctx.nodes, area, tic, tic_seenby);
   std::vector<std::string> seenby_lines;
   for (const Downlink& d : list) seenby_lines.push_back(SeenbyLine(d.node.NodeAddress));
   bool copied = false;
@@ -200,7 +201,7 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
       }
       copied = true;
     }
-    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines)) {
+    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines, tic_seenby)) {
       result.go_on = false;
       return result;
     }

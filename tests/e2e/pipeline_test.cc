@@ -240,6 +240,8 @@ TEST(FileRunInteropTest, ATicWrittenByAnotherTosserIsTossedAndForwarded) {
   std::string tic = ReadFileOrEmpty(inst / "outtic/" + tics[0]);
   // Our lines replace the sender's; the Path and Seenby lines are added in front.
   EXPECT_TRUE(Contains(tic, "From 2:250/3.0\r\n")) << tic;
+  EXPECT_TRUE(Contains(tic, "\r\nTo 2:250/4.0\r\n")) << tic;  // the downlink's, not ours
+  EXPECT_FALSE(Contains(tic, "To 2:250/3")) << tic;
   EXPECT_TRUE(Contains(tic, "Pw PW4\r\n")) << tic;
   EXPECT_FALSE(Contains(tic, "uplinkpw")) << tic;
   EXPECT_TRUE(Contains(tic, "\r\nPath 2:250/3.0 ")) << tic;
