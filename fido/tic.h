@@ -42,7 +42,7 @@ struct TicKeyword {
   size_t value_column;
   size_t kept_length;  // 0 for an address value
 };
-extern const TicKeyword kTicKeywords[10];
+extern const TicKeyword kTicKeywords[12];
 
 // Reads a TIC address: "zone:net/node.point" with every part optional, each part
 // read from at most 6 characters as a decimal number after leading blanks; a part
@@ -50,6 +50,12 @@ extern const TicKeyword kTicKeywords[10];
 // last separator is the node. A part beyond 16 bits clears `in_range`, when given:
 // such an address is invalid and must match no node.
 FidoAddress ReadTicAddress(std::string_view text, bool* in_range = nullptr);
+
+// Why a file name from a TIC (its File, Lfile or Fullname value) cannot be used at
+// all: "is not a plain file name" (a path: "/", a backslash or ":" in it, or "." or
+// ".."), "holds control characters", "is longer than 255 characters"; empty when
+// it can.
+std::string TicFileNameFault(std::string_view name);
 
 // Stores every keyword line of `lines` into `rec` (TicName is left alone).
 void ParseTicLines(TicLineReader& lines, TicRecord* rec);
