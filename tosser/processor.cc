@@ -12,6 +12,7 @@
 #include "platform/dir.h"
 #include "platform/dos_error.h"
 #include "tosser/cleanup.h"
+#include "tosser/dupe_check.h"
 #include "tosser/program_run.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
@@ -93,10 +94,20 @@ class Processor {
   enum class ScanKind { kInbound, kSecInbound, kBad };
   bool ScanDirectory(const std::string& dir, ScanKind kind);
   void RunNotifyPass();
+  void ReportDuplicates();
 
   ProgramRun run_;
   CommandLine command_line_;
 };
+
+// The duplicates the run caught, in its totals (nothing when it caught none).
+void Processor::ReportDuplicates() {
+  int caught = run_.Dupes().Caught();
+  if (caught == 0) return;
+  std::string line = "Duplicate files caught: " + std::to_string(caught);
+  ConsoleLine(line);
+  LogLine("* " + line);
+}
 
 // Scans one directory for TIC files. False when the run is to end here.
 bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
@@ -214,9 +225,11 @@ int Processor::Run() {
     const ConfigRecord& config = run_.config();
     DeleteOldOutboundTics(config.OutboundTicDir, config.NetMailDir);
     DeleteSentQueueFiles(config.QueueDir, config.NetMailDir);
+    run_.Dupes().Purge();
     ConsoleLine("");
     ConsoleLine("Now Proccessing Tic files!");
     RunInboundScan();
+    ReportDuplicates();
   }
   if (BitsSet(commands, kCommandNotify)) RunNotifyPass();
   HaltProgram(0);

@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "tosser/announce.h"
 #include "tosser/bad_tic.h"
+#include "tosser/dupe_check.h"
 #include "tosser/forward.h"
 #include "tosser/keywords.h"
 #include "tosser/lists.h"
@@ -126,6 +127,12 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
   NextTic();
 }
 
+// A file that came through an area with the duplicate check is recorded with the
+// toss, before its TIC goes: a rerun of the same TIC is recognised as such.
+void RecordSeen(const TicInHand& t, const AreaRecord& area, const std::string& path) {
+  if (t.ctx.dupes) t.ctx.dupes->Record(area, t.tic, path, !t.Switch(kSwitchNoCrc));
+}
+
 void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult& sent) {
   ShowAreaLine("0- PassThrough Area");
   if (sent.sent == 0) {
@@ -136,6 +143,7 @@ void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult
     MoveToBadAndReport(t);
     return;
   }
+  RecordSeen(t, area, t.FilePath());
   if (DeleteTicFile(t)) DeleteInboundFile(t.FilePath());
   FinishTic(t, area, "");
 }
@@ -183,6 +191,7 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
     ConsoleLine("File already listed in WildCat! Database");
     LogLine("* " + t.tic.File + " already listed in WildCat! Area Number " + number);
   }
+  RecordSeen(t, area, destination);
   if (DeleteTicFile(t) && source != destination) DeleteInboundFile(source);
   FinishTic(t, area, destination);
 }
@@ -262,6 +271,11 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
   if (UpCaseText(t.tic.Pw) != UpCaseText(sender.TicPw)) {
     ConsoleLine("Password mismatch in tic file!");
     LogLine("! Password mismatch in tic file.");
+    MoveToBadAndReport(t);
+    return;
+  }
+  if (ctx.dupes && ctx.dupes->IsDuplicate(area, t.tic, t.FilePath(), !t.Switch(kSwitchNoCrc))) {
+    ++counters.Bad;
     MoveToBadAndReport(t);
     return;
   }
