@@ -156,6 +156,7 @@ class Installer {
   ConfigRecord Configuration() const;
   bool WriteWildcat();
   bool LinkPrograms();
+  bool InstallHelpFiles();
 
   std::string dir_;
   FidoAddress address_;
@@ -283,6 +284,18 @@ bool Installer::LinkPrograms() {
   return true;
 }
 
+// The help files the build made beside the programs. A build without them (a
+// program built alone) still gets its installation; F1 then says there is no help.
+bool Installer::InstallHelpFiles() {
+  const std::string bin = OwnBinaryDir();
+  for (const char* name : {"ZKCONFIG.HLP", "ZKUTIL.HLP"}) {
+    std::string data;
+    if (ReadWholeFile(bin + name, &data) != kDosOk) continue;
+    if (!Write(name, data)) return false;
+  }
+  return true;
+}
+
 std::string Installer::Install() {
   if (std::string e = CheckLengths(); !e.empty()) return e;
   for (const char* sub : {"inbound/", "secure/", "badtic/", "queue/", "outtic/",
@@ -296,7 +309,7 @@ std::string Installer::Install() {
     return error_;
   for (const Template& t : kTemplates)
     if (!Write(std::string("templates/") + t.name, WithCrLf(t.text))) return error_;
-  if (!WriteWildcat() || !LinkPrograms()) return error_;
+  if (!WriteWildcat() || !LinkPrograms() || !InstallHelpFiles()) return error_;
   return "";
 }
 
