@@ -14,6 +14,7 @@
 #include "admin/commands.h"
 #include "core/config.h"
 #include "platform/dir.h"
+#include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "wildcat/confdesc.h"
