@@ -52,6 +52,8 @@ std::string ResolvePath(const std::string& path);
 bool IsPlainFileName(std::string_view name);
 
 bool IsDirectory(const std::string& path);
+// An ordinary file (a symbolic link to one counts): not a directory, FIFO or device.
+bool IsRegularFile(const std::string& path);
 bool PathExists(const std::string& path);
 // Creates a directory and its parents; true when it exists afterwards.
 bool MakeDirectories(const std::string& path);

@@ -14,6 +14,7 @@ inline constexpr int kDosTooManyOpenFiles = 4;
 inline constexpr int kDosAccessDenied = 5;
 inline constexpr int kDosInvalidHandle = 6;
 inline constexpr int kDosInvalidAccess = 12;
+inline constexpr int kDosNotSameDevice = 17;  // rename or link across filesystems
 inline constexpr int kDosNoMoreFiles = 18;
 inline constexpr int kDosFileExists = 80;
 inline constexpr int kDosReadError = 100;

@@ -1,10 +1,6 @@
 #include "tosser/toss.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "db/areadb.h"
 #include "core/console.h"
@@ -17,10 +13,11 @@
 #include "fido/crc32.h"
 #include "fido/tic.h"
 #include "platform/dos_error.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "tosser/announce.h"
 #include "tosser/bad_tic.h"
-#include "tosser/file_moves.h"
+#include "tosser/dupe_check.h"
 #include "tosser/forward.h"
 #include "tosser/keywords.h"
 #include "tosser/lists.h"
@@ -59,38 +56,18 @@ bool CrcMatches(const TicInHand& t) {
   return FileCrcText(t.FilePath()) == UpCaseText(t.tic.Crc);
 }
 
-// The copy must be on the disk before the inbound file may go.
-bool FlushToDisk(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  bool ok = fd >= 0 && fdatasync(fd) == 0;
-  int error = ok ? 0 : DosErrorFromErrno(errno, true);
-  if (fd >= 0) close(fd);
-  if (!ok) LogIoError(error, path);
-  return ok;
-}
-
 // Places the inbound file at `destination` and keeps the inbound copy: a hard link
-// on one filesystem, else a copy flushed to the disk. The inbound copy is deleted
-// once the TIC is (DeleteInboundFile). An existing destination is replaced.
+// on one filesystem, else a copy on the disk before the inbound file may go. The
+// inbound copy is deleted once the TIC is (DeleteInboundFile). An existing
+// destination is replaced; the file carries the current date and time.
 bool PlaceInFileArea(const std::string& source, const std::string& destination) {
-  std::string temporary =
-      DirectoryPart(destination) + ".zk-toss-" + std::to_string(getpid()) + ".tmp";
-  unlink(temporary.c_str());
-  if (link(source.c_str(), temporary.c_str()) == 0) {
-    if (rename(temporary.c_str(), destination.c_str()) == 0) {
-      utimensat(AT_FDCWD, destination.c_str(), nullptr, 0);
-      return true;
-    }
-    int error = DosErrorFromErrno(errno, true);
-    unlink(temporary.c_str());
-    LogIoError(error, source);
+  FileStep placed = LinkOrCopy(source, destination);
+  if (!placed.ok()) {
+    LogIoError(placed.error, placed.path);
     return false;
   }
-  if (errno != EXDEV && errno != EPERM && errno != EMLINK) {
-    LogIoError(DosErrorFromErrno(errno, true), source);
-    return false;
-  }
-  return CopyFile(source, destination) && FlushToDisk(destination);
+  StampNow(destination);
+  return true;
 }
 
 void DeleteInboundFile(const std::string& path) {
@@ -150,6 +127,12 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
   NextTic();
 }
 
+// A file that came through an area with the duplicate check is recorded with the
+// toss, before its TIC goes: a rerun of the same TIC is recognised as such.
+void RecordSeen(const TicInHand& t, const AreaRecord& area, const std::string& path) {
+  if (t.ctx.dupes) t.ctx.dupes->Record(area, t.tic, path, !t.Switch(kSwitchNoCrc));
+}
+
 void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult& sent) {
   ShowAreaLine("0- PassThrough Area");
   if (sent.sent == 0) {
@@ -160,6 +143,7 @@ void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult
     MoveToBadAndReport(t);
     return;
   }
+  RecordSeen(t, area, t.FilePath());
   if (DeleteTicFile(t)) DeleteInboundFile(t.FilePath());
   FinishTic(t, area, "");
 }
@@ -207,6 +191,7 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
     ConsoleLine("File already listed in WildCat! Database");
     LogLine("* " + t.tic.File + " already listed in WildCat! Area Number " + number);
   }
+  RecordSeen(t, area, destination);
   if (DeleteTicFile(t) && source != destination) DeleteInboundFile(source);
   FinishTic(t, area, destination);
 }
@@ -286,6 +271,11 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
   if (UpCaseText(t.tic.Pw) != UpCaseText(sender.TicPw)) {
     ConsoleLine("Password mismatch in tic file!");
     LogLine("! Password mismatch in tic file.");
+    MoveToBadAndReport(t);
+    return;
+  }
+  if (ctx.dupes && ctx.dupes->IsDuplicate(area, t.tic, t.FilePath(), !t.Switch(kSwitchNoCrc))) {
+    ++counters.Bad;
     MoveToBadAndReport(t);
     return;
   }

@@ -17,7 +17,17 @@ Installation::Installation() {
 
 RunResult Installation::Zelkor(const std::vector<std::string>& args,
                                const std::vector<std::string>& env) const {
-  std::vector<std::string> argv = {dir_ / "zelkor"};
+  return Run("zelkor", args, env);
+}
+
+RunResult Installation::Hatch(const std::vector<std::string>& args) const {
+  return Run("zkhatch", args, {});
+}
+
+RunResult Installation::Run(const std::string& program,
+                            const std::vector<std::string>& args,
+                            const std::vector<std::string>& env) const {
+  std::vector<std::string> argv = {dir_ / program};
   argv.insert(argv.end(), args.begin(), args.end());
   RunOptions options;
   options.cwd = dir_.path();

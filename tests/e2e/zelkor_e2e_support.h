@@ -38,6 +38,8 @@ class Installation {
   // Runs home/zelkor with the arguments and the pinned clock.
   RunResult Zelkor(const std::vector<std::string>& args,
                    const std::vector<std::string>& env = {}) const;
+  // Runs home/zkhatch the same way.
+  RunResult Hatch(const std::vector<std::string>& args) const;
 
   std::string ConfigBytes() const { return ReadFileOrEmpty(dir_ / "ZKCONFIG.DAT"); }
   ConfigRecord Config() const;
@@ -62,6 +64,8 @@ class Installation {
                       const TicFields& fields, const std::string& data) const;
 
  private:
+  RunResult Run(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& env) const;
   TempDir dir_;
 };
 
