@@ -296,9 +296,9 @@ TEST_F(HatchTest, DescriptionFiles) {
     std::string content;
     std::string desc_line;
   } cases[] = {
-      // 255 characters are kept; a TIC line is read as at most 255 characters, so
-      // what the downlinks' TICs carry after "Desc " is 250 of them.
-      {std::string(300, 'd') + "\r\nmore", "Desc " + std::string(250, 'd')},
+      // 255 characters are kept, and the downlinks' TICs carry them all (a TIC
+      // line is read as at most 265 characters).
+      {std::string(300, 'd') + "\r\nmore", "Desc " + std::string(255, 'd')},
       {std::string("PK\x03\x04\x14\0\x08\0ok\x1b[2J\nnext", 19),
        "Desc PK      ok [2J"},
       {"", "Desc "},
