@@ -84,5 +84,9 @@ int ReadWholeFile(const std::string& path, std::string* out);
 int WriteWholeFile(const std::string& path, const std::string& data);
 int AppendToFile(const std::string& path, const std::string& data);  // creates when missing
 int DeleteFile(const std::string& path);
+// True when `path` is a regular file this process may read and write: an open
+// that fails on such a file met another holder's lock (DOS error 5 stands for
+// both a sharing conflict and no access).
+bool IsReadWritableFile(const std::string& path);
 
 }  // namespace zk
