@@ -74,7 +74,9 @@ class File {
 // Whole-file helpers for small files (lists, templates, test fixtures).
 int ReadWholeFile(const std::string& path, std::string* out);
 int WriteWholeFile(const std::string& path, const std::string& data);
-int AppendToFile(const std::string& path, const std::string& data);  // creates when missing
+// Creates the file when missing. `opened` (if given) tells whether the file was
+// opened, so that a caller can tell a failed open from a failed write or close.
+int AppendToFile(const std::string& path, const std::string& data, bool* opened = nullptr);
 int DeleteFile(const std::string& path);
 
 }  // namespace zk
