@@ -39,6 +39,8 @@ const Command kCommands[] = {
     {"dump", "conference", CmdDumpConference, "dump conference HOME [N]"},
     {"dump", "config", CmdDumpConfig, "dump config HOME"},
     {"config", "set", CmdConfigSet, "config set HOME FIELD VALUE"},
+    {"dump", "dupes", CmdDumpDupes, "dump dupes HOME [TAG]"},
+    {"dupe", "delete", CmdDupeDelete, "dupe delete HOME TAG NAME"},
     {"post", nullptr, CmdPost,
      "post HOME --from NAME --from-addr A --to NAME --to-addr A --subject S [--text-file F]"},
 };

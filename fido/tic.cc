@@ -10,11 +10,14 @@
 
 namespace zk {
 
-const TicKeyword kTicKeywords[10] = {
-    {"AREA ", 5, 6, 80},  {"FILE ", 5, 6, 12},      {"DESC ", 5, 6, 80},
-    {"CRC ", 4, 5, 80},   {"REPLACES ", 9, 10, 80}, {"ORIGIN ", 7, 8, 0},
-    {"FROM", 4, 6, 0},    {"PW ", 3, 4, 80},        {"CREATED ", 8, 9, 80},
-    {"MAGIC ", 6, 7, 80},
+// File names are kept one character longer than a name may be (kTicNameMax).
+const TicKeyword kTicKeywords[12] = {
+    {"AREA ", 5, 6, 80},     {"FILE ", 5, 6, kTicNameMax + 1},
+    {"DESC ", 5, 6, 80},     {"CRC ", 4, 5, 80},
+    {"REPLACES ", 9, 10, 80}, {"ORIGIN ", 7, 8, 0},
+    {"FROM", 4, 6, 0},       {"PW ", 3, 4, 80},
+    {"CREATED ", 8, 9, 80},  {"MAGIC ", 6, 7, 80},
+    {"LFILE ", 6, 7, kTicNameMax + 1}, {"FULLNAME ", 9, 10, kTicNameMax + 1},
 };
 
 namespace {
@@ -74,6 +77,9 @@ std::string* TextField(TicRecord* rec, size_t row) {
       return &rec->Created;
     case 9:
       return &rec->Magic;
+    case 10:
+    case 11:
+      return &rec->LongName;
     default:
       return nullptr;
   }
@@ -143,6 +149,15 @@ FidoAddress ReadTicAddress(std::string_view text) {
   }
   a.node = AddressPart(text.substr(part_start));
   return a;
+}
+
+std::string TicFileNameFault(std::string_view name) {
+  if (name.size() > kTicNameMax) return "is longer than 255 characters";
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return "holds control characters";
+  if (name == "." || name == ".." || name.find_first_of("/\\:") != std::string_view::npos)
+    return "is not a plain file name";
+  return "";
 }
 
 void ParseTicLines(TicLineReader& lines, TicRecord* rec) {

@@ -42,13 +42,19 @@ struct TicKeyword {
   size_t value_column;
   size_t kept_length;  // 0 for an address value
 };
-extern const TicKeyword kTicKeywords[10];
+extern const TicKeyword kTicKeywords[12];
 
 // Reads a TIC address: "zone:net/node.point" with every part optional, each part
 // read from at most 6 characters as a decimal number after leading blanks; a part
 // that does not read as a 16-bit number gives 0. No "." means the text after the
 // last separator is the node.
 FidoAddress ReadTicAddress(std::string_view text);
+
+// Why a file name from a TIC (its File, Lfile or Fullname value) cannot be used at
+// all: "is not a plain file name" (a path: "/", a backslash or ":" in it, or "." or
+// ".."), "holds control characters", "is longer than 255 characters"; empty when
+// it can.
+std::string TicFileNameFault(std::string_view name);
 
 // Stores every keyword line of `lines` into `rec` (TicName is left alone).
 void ParseTicLines(TicLineReader& lines, TicRecord* rec);

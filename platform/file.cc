@@ -91,6 +91,15 @@ int File::Create(const std::string& path, ShareMode mode, bool exclusive) {
   return kDosOk;
 }
 
+int File::OpenAppend(const std::string& path) {
+  Close();
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  fd_ = fd;
+  path_ = path;
+  return kDosOk;
+}
+
 int File::Close() {
   if (fd_ < 0) return kDosOk;
   int rc = ::close(fd_);
@@ -152,6 +161,18 @@ int File::Append(const void* buf, size_t n) {
   if (fd_ < 0) return kDosInvalidHandle;
   if (::lseek(fd_, 0, SEEK_END) < 0) return LastError();
   return Write(buf, n);
+}
+
+int File::AppendShared(const void* buf, size_t n) {
+  if (fd_ < 0) return kDosInvalidHandle;
+  while (flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? kDosAccessDenied : LastError();
+  }
+  int err = Write(buf, n);
+  while (flock(fd_, LOCK_UN) != 0 && errno == EINTR) {
+  }
+  return err;
 }
 
 int64_t File::Size(int* error) const {

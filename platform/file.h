@@ -40,6 +40,10 @@ class File {
   // Creates (or truncates) a file for reading and writing. With `exclusive` an
   // existing file is an error (80) and is left alone.
   int Create(const std::string& path, ShareMode mode, bool exclusive = false);
+  // Opens an existing file for appending only (O_APPEND: every write lands at the
+  // end of the file, whole, even with other writers). No sharing lock is held
+  // while it stays open: AppendShared takes it for each write.
+  int OpenAppend(const std::string& path);
   int Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -52,6 +56,10 @@ class File {
   int Write(const void* buf, size_t n);
   int Seek(uint64_t offset);
   int Append(const void* buf, size_t n);  // writes at the end of the file
+  // One write at the end of a file opened by OpenAppend, under the deny-none
+  // sharing lock taken for this write only: DOS 5 when an exclusive holder has
+  // the file, as a deny-none open would be refused.
+  int AppendShared(const void* buf, size_t n);
   // Size in bytes, or -1 with *error set.
   int64_t Size(int* error = nullptr) const;
   int Truncate(uint64_t size);

@@ -41,6 +41,12 @@ const FidoAddress& OwnAddressFor(const ConfigRecord& config, const NodeRecord& n
   return config.Address[aka];
 }
 
+// The mailer reads a file-attach subject as paths separated by blanks.
+bool FitsAttachSubject(const std::string& queue_dir, const std::string& file_name) {
+  return queue_dir.size() + file_name.size() <= kSubjectMax &&
+         file_name.find(' ') == std::string::npos;
+}
+
 uint16_t MessageAttributes(uint16_t node_flags) {
   uint16_t attr = kForwardAttributes;
   if (node_flags & kNodeDirect) attr |= kMsgAttrDirect;
@@ -188,6 +194,16 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
   for (const Downlink& d : list) {
     if (!d.receives) continue;
     if (!copied) {
+      if (!FitsAttachSubject(ctx.config->QueueDir, tic.File)) {
+        ++Counters().Bad;
+        ConsoleLine("File name cannot be sent in a file-attach message: " + tic.File);
+        LogLine("! File name cannot be sent in a file-attach message (a blank, or more "
+                "than 71 characters with the queue directory): " + ctx.config->QueueDir +
+                tic.File);
+        result.go_on = false;
+        result.name_unsendable = true;
+        return result;
+      }
       if (!CopyFile(file_path, ctx.config->QueueDir + tic.File)) {
         ++Counters().Bad;
         ConsoleLine("Unable to Copy file: " + tic.File);

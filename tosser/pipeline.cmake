@@ -4,6 +4,7 @@ zk_library(zk_pipeline SOURCES
   announce.cc
   bad_tic.cc
   cleanup.cc
+  dupe_check.cc
   file_moves.cc
   forward.cc
   keywords.cc

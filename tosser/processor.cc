@@ -11,7 +11,9 @@
 #include "core/text.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
+#include "tosser/areamgr_run.h"
 #include "tosser/cleanup.h"
+#include "tosser/dupe_check.h"
 #include "tosser/program_run.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
@@ -64,16 +66,15 @@ bool ReadAddressPart(std::string_view text, uint16_t* value) {
   return true;
 }
 
-// ---------------------------------------------------------------------------
-// Steps that other parts of the suite fill in. Until they are built each one
-// says so in the activity log; none of them pretends to have done its work.
-
-void RunAreaManager() { LogLine("! Area manager is not available in this build"); }
-
-void NotifyAllDownlinks() { LogLine("! Notify is not available in this build"); }
-
-void NotifyNode(const FidoAddress& address) {
-  LogLine("! Notify of " + AddressText(address) + " is not available in this build");
+// The addresses of the notify pass, as typed: with NOTIFY alone every argument
+// after the first; with other commands (FILE AREAMGR NOTIFY) the address texts.
+std::vector<std::string> NotifyArguments(const std::vector<std::string>& args,
+                                         uint16_t commands) {
+  if (commands == kCommandNotify) return {args.begin() + 1, args.end()};
+  std::vector<std::string> addresses;
+  for (const std::string& a : args)
+    if (IsAddressText(a)) addresses.push_back(a);
+  return addresses;
 }
 
 // ---------------------------------------------------------------------------
@@ -93,10 +94,20 @@ class Processor {
   enum class ScanKind { kInbound, kSecInbound, kBad };
   bool ScanDirectory(const std::string& dir, ScanKind kind);
   void RunNotifyPass();
+  void ReportDuplicates();
 
   ProgramRun run_;
   CommandLine command_line_;
 };
+
+// The duplicates the run caught, in its totals (nothing when it caught none).
+void Processor::ReportDuplicates() {
+  int caught = run_.Dupes().Caught();
+  if (caught == 0) return;
+  std::string line = "Duplicate files caught: " + std::to_string(caught);
+  ConsoleLine(line);
+  LogLine("* " + line);
+}
 
 // Scans one directory for TIC files. False when the run is to end here.
 bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
@@ -157,19 +168,22 @@ void Processor::RunInboundScan() {
 }
 
 void Processor::RunNotifyPass() {
-  if (run_.args().size() == 1) {
+  const TossContext run = run_.Context(command_line_.RunSwitches);
+  const std::vector<std::string> addresses =
+      NotifyArguments(run_.args(), command_line_.RunCommands);
+  if (addresses.empty()) {
     LogLine("* Sending all downlinks NOTIFY");
     ConsoleLine("");
     ConsoleLine("Sending NOTIFY to all downlinks");
-    NotifyAllDownlinks();
+    NotifyAllNodesOfRun(run);
     return;
   }
   LogLine("* Sending some downlinks NOTIFY");
   ConsoleLine("");
   ConsoleLine("Sending NOTIFY to some downlinks");
-  for (size_t i = 1; i < run_.args().size(); ++i) {
+  for (const std::string& text : addresses) {
     FidoAddress address;
-    if (ReadNotifyAddress(run_.args()[i], &address)) NotifyNode(address);
+    if (ReadNotifyAddress(text, &address)) NotifyNodeOfRun(run, address);
   }
 }
 
@@ -207,16 +221,18 @@ int Processor::Run() {
   const uint16_t commands = command_line_.RunCommands;
   if (BitsSet(commands, kCommandAreaMgr)) {
     ShowAreaMgrBox();
-    RunAreaManager();
+    RunAreaManagerOfRun(run_.Context(command_line_.RunSwitches));
   }
   if (BitsSet(commands, kCommandFile)) {
     ShowTicBox();
     const ConfigRecord& config = run_.config();
     DeleteOldOutboundTics(config.OutboundTicDir, config.NetMailDir);
     DeleteSentQueueFiles(config.QueueDir, config.NetMailDir);
+    run_.Dupes().Purge();
     ConsoleLine("");
     ConsoleLine("Now Proccessing Tic files!");
     RunInboundScan();
+    ReportDuplicates();
   }
   if (BitsSet(commands, kCommandNotify)) RunNotifyPass();
   HaltProgram(0);
@@ -234,8 +250,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                    MatchWord(upper, kSwitches, &cl.RunSwitches);
     if (!matched && !(cl.RunCommands == kCommandNotify && IsAddressText(arg))) return cl;
     matched_any = matched_any || matched;
-    if (BitsSet(cl.RunCommands, kCommandNotify) && cl.RunCommands != kCommandNotify)
-      return cl;
   }
   cl.valid = matched_any;
   return cl;

@@ -23,6 +23,7 @@ TossContext ProgramRun::Context(uint16_t switches) const {
   ctx.nodes = nodes_.get();
   ctx.switches = switches;
   ctx.home_dir = HomeDir();
+  ctx.dupes = dupes_.get();
   return ctx;
 }
 
@@ -108,7 +109,10 @@ void ProgramRun::OpenDatabases() {
     nodes_ = NodeDatabase::OpenIn(config_.DataDir, save, network);
     if (!nodes_) failed = "ALLNODES.DAT";
   }
-  if (!failed) return;
+  if (!failed) {
+    dupes_ = std::make_unique<DupeCheck>(config_, makewild_);
+    return;
+  }
   Console().ClearScreen();
   ConsoleWrite("Fatal Error - Unable to open file: " + config_.DataDir + failed +
                " Code - 1");
@@ -149,6 +153,7 @@ void ProgramRun::LogExit(const ExitInfo& info) {
 
 void ProgramRun::ExitProcedure(const ExitInfo& info) {
   LogExit(info);
+  if (dupes_) dupes_->Close();
   LogLine("$ Closing Node Database");
   CloseNodeDatabase();
   LogLine("$ Closing Area Database");

@@ -26,6 +26,7 @@
 #include "db/areadb.h"
 #include "db/nodedb.h"
 #include "platform/file.h"
+#include "tosser/dupe_check.h"
 #include "tosser/toss_context.h"
 #include "wildcat/makewild.h"
 
@@ -56,6 +57,8 @@ class ProgramRun {
   // What the TIC pipeline and the forwarding work with; valid once the databases
   // are open.
   TossContext Context(uint16_t switches) const;
+  // The duplicate check of the run (its database opened on first use).
+  DupeCheck& Dupes() const { return *dupes_; }
 
  private:
   void ExitProcedure(const ExitInfo& info);
@@ -77,6 +80,7 @@ class ProgramRun {
   File nodeinfo_;
   std::unique_ptr<AreaDatabase> areas_;
   std::unique_ptr<NodeDatabase> nodes_;
+  std::unique_ptr<DupeCheck> dupes_;
 };
 
 }  // namespace zk

@@ -17,11 +17,13 @@
 #include "platform/paths.h"
 #include "tosser/announce.h"
 #include "tosser/bad_tic.h"
+#include "tosser/dupe_check.h"
 #include "tosser/forward.h"
 #include "tosser/keywords.h"
 #include "tosser/lists.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
+#include "wildcat/dos_name.h"
 #include "wildcat/filearea.h"
 #include "wildcat/filedb.h"
 
@@ -49,6 +51,49 @@ void MoveToBadAndReport(const TicInHand& t) {
   if (MoveToBad(t.dir, t.tic.TicName, t.tic.File, t.ctx.config->BadTicDir,
                 t.Switch(kSwitchTossBad)))
     NextTic();
+}
+
+// A name as the log shows it: control characters as "?", a very long one cut.
+std::string NameForLog(const std::string& name) {
+  constexpr size_t kShown = 100;
+  std::string shown = name.substr(0, kShown);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return name.size() > kShown ? shown + "..." : shown;
+}
+
+// A File, Lfile or Fullname value that cannot be a file name (a path, control
+// characters, longer than a name may be) is never joined to a directory: the TIC
+// goes alone to the bad directory, never to be tried again.
+bool RefuseUnusableName(const TicInHand& t) {
+  for (const std::string* name : {&t.tic.File, &t.tic.LongName}) {
+    std::string fault = TicFileNameFault(*name);
+    if (fault.empty()) continue;
+    ++Counters().Bad;
+    ConsoleLine("File specified in " + t.tic.TicName + " " + fault + ".");
+    LogLine("! File name in TIC file " + fault + ": \"" + NameForLog(*name) + "\"");
+    if (MoveToBad(t.dir, t.tic.TicName, "", t.ctx.config->BadTicDir,
+                  t.Switch(kSwitchTossBad)))
+      NextTic();
+    return true;
+  }
+  return false;
+}
+
+// A TIC that gives a long name beside its short one: the file arrived under one
+// of them, the long one preferred. From here on File is that name: the name the
+// file is found, queued and forwarded by.
+void TakeReceivedName(TicInHand* t) {
+  TicRecord& tic = t->tic;
+  if (!tic.LongName.empty() && tic.LongName != tic.File) {
+    std::string long_path = ResolveName(t->dir, tic.LongName);
+    if (FileExists(long_path) || !FileExists(ResolveName(t->dir, tic.File))) {
+      tic.File = tic.LongName;
+      t->file_path = long_path;
+      return;
+    }
+  }
+  t->file_path = ResolveName(t->dir, tic.File);
 }
 
 bool CrcMatches(const TicInHand& t) {
@@ -89,6 +134,9 @@ FileRecord BuildFileRecord(const TicInHand& t, uint16_t wc_area, const std::stri
                            uint64_t size) {
   FileRecord rec;
   rec.FileName = name;
+  // Users see the long name of a file that the area lists under a DOS name.
+  const std::string& long_name = t.tic.LongName.empty() ? t.tic.File : t.tic.LongName;
+  if (long_name != name) rec.LongDescription = long_name;
   rec.FileSize = static_cast<uint32_t>(size);
   NowStamp(rec.UploadStamp);
   rec.SecondStamp = rec.UploadStamp;
@@ -125,10 +173,19 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
       return;
     }
   }
-  if (t.Switch(kSwitchUpdateAnnounce) && (area.AreaFlags & kAreaAddToAnnounce))
-    AddToAnnounce(t.ctx.home_dir, area.WcFileArea, t.tic);
+  if (t.Switch(kSwitchUpdateAnnounce) && (area.AreaFlags & kAreaAddToAnnounce)) {
+    TicRecord announced = t.tic;  // announced under the name the area lists
+    if (!file_path.empty()) announced.File = FileNamePart(file_path);
+    AddToAnnounce(t.ctx.home_dir, area.WcFileArea, announced);
+  }
   ++Counters().Processed;
   NextTic();
+}
+
+// A file that came through an area with the duplicate check is recorded with the
+// toss, before its TIC goes: a rerun of the same TIC is recognised as such.
+void RecordSeen(const TicInHand& t, const AreaRecord& area, const std::string& path) {
+  if (t.ctx.dupes) t.ctx.dupes->Record(area, t.tic, path, !t.Switch(kSwitchNoCrc));
 }
 
 void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult& sent) {
@@ -141,6 +198,7 @@ void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult
     MoveToBadAndReport(t);
     return;
   }
+  RecordSeen(t, area, t.FilePath());
   if (DeleteTicFile(t)) DeleteInboundFile(t.FilePath());
   FinishTic(t, area, "");
 }
@@ -152,9 +210,11 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   ShowAreaLine(std::to_string(area.WcFileArea) + "- " + fa.AreaTitle);
   std::string source = t.FilePath();
   std::string area_dir = fa.AreaPath.empty() ? "" : AddBackslash(fa.AreaPath);
-  std::string destination = area_dir + t.tic.File;
+  // The area lists DOS names: a long name is stored under an alias.
+  std::string dos_name = area_dir.empty() ? "" : AreaFileName(area_dir, t.tic.File);
+  std::string destination = area_dir + dos_name;
   // Without a file-area directory the file would land in the current directory.
-  if (area_dir.empty() || !PlaceInFileArea(source, destination)) {
+  if (dos_name.empty() || !PlaceInFileArea(source, destination)) {
     ++Counters().Bad;
     ConsoleLine("Unable to Move file: " + t.dir + t.tic.File);
     LogLine("! Unable to Move file: " + t.dir + t.tic.File);
@@ -179,15 +239,18 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   }
   std::string number = std::to_string(area.WcFileArea);
   bool added = db->AddFile(
-      BuildFileRecord(t, area.WcFileArea, t.tic.File, static_cast<uint64_t>(st.st_size)));
+      BuildFileRecord(t, area.WcFileArea, dos_name, static_cast<uint64_t>(st.st_size)));
   CloseFileDatabase(db);
+  if (dos_name != t.tic.File)
+    LogLine("* Long name \"" + NameForLog(t.tic.File) + "\" stored as " + dos_name);
   if (added) {
     ConsoleLine("File Successfully added to WildCat! Database");
-    LogLine("* " + t.tic.File + " Successfully added to WildCat! Area Number " + number);
+    LogLine("* " + dos_name + " Successfully added to WildCat! Area Number " + number);
   } else {
     ConsoleLine("File already listed in WildCat! Database");
-    LogLine("* " + t.tic.File + " already listed in WildCat! Area Number " + number);
+    LogLine("* " + dos_name + " already listed in WildCat! Area Number " + number);
   }
+  RecordSeen(t, area, destination);
   if (DeleteTicFile(t) && source != destination) DeleteInboundFile(source);
   FinishTic(t, area, destination);
 }
@@ -204,19 +267,13 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     NextTic();
     return;
   }
-  t.file_path = ResolveName(dir, t.tic.File);
   LogLine("*             Area: " + t.tic.Area);
-  LogLine("*        File Name: " + t.tic.File);
+  LogLine("*        File Name: " + NameForLog(t.tic.File));
+  if (!t.tic.LongName.empty()) LogLine("*        Long Name: " + NameForLog(t.tic.LongName));
   ShowTic(t.tic);
 
-  // A File line that names a path is never joined to a directory.
-  if (!t.tic.File.empty() && !IsPlainFileName(t.tic.File)) {
-    ++counters.Bad;
-    ConsoleLine("File specified in " + t.tic.TicName + " is not a plain file name.");
-    LogLine("! File name in TIC file is not a plain file name: \"" + t.tic.File + "\"");
-    MoveToBadAndReport(t);
-    return;
-  }
+  if (RefuseUnusableName(t)) return;
+  TakeReceivedName(&t);
   if (!FileExists(t.FilePath())) {
     ConsoleLine("File specified in " + t.tic.TicName + " missing.");
     LogLine("! File specified in TIC file missing.");
@@ -270,7 +327,13 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     MoveToBadAndReport(t);
     return;
   }
+  if (ctx.dupes && ctx.dupes->IsDuplicate(area, t.tic, t.FilePath(), !t.Switch(kSwitchNoCrc))) {
+    ++counters.Bad;
+    MoveToBadAndReport(t);
+    return;
+  }
   ForwardResult sent = Forward(ctx, area, t.tic, dir, t.FilePath());
+  if (sent.name_unsendable) MoveToBadAndReport(t);
   if (!sent.go_on) return;
   if (area.WcFileArea == 0)
     PassThrough(t, area, sent);

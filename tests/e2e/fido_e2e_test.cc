@@ -11,6 +11,7 @@
 #include "fido/stored_message.h"
 #include "platform/file.h"
 #include "testing/test_support.h"
+#include "tests/e2e/crashmail_support.h"
 
 namespace zk {
 namespace {
@@ -186,64 +187,6 @@ struct Attach {
   std::vector<std::string> paths;  // subject: the paths joined by a blank
 };
 
-// crashmail's configuration: our system 2:250/100, three linked systems, each
-// routed to itself, the netmail directory as its *.msg netmail area.
-std::string CrashmailPrefs(const test::TempDir& dir) {
-  std::string p;
-  auto line = [&](const std::string& s) { p += s + "\n"; };
-  line("SYSOP \"Test Sysop\"");
-  line("LOGFILE \"" + (dir / "crashmail.log") + "\"");
-  line("LOGLEVEL 3");
-  line("DUPEFILE \"" + (dir / "dupes") + "\" 200");
-  line("DUPEMODE IGNORE");
-  line("DEFAULTZONE 2");
-  line("INBOUND \"" + (dir / "inbound") + "\"");
-  line("OUTBOUND \"" + (dir / "outbound") + "\"");
-  line("TEMPDIR \"" + (dir / "tmp") + "\"");
-  line("CREATEPKTDIR \"" + (dir / "tmp") + "\"");
-  line("PACKETDIR \"" + (dir / "outbound") + "\"");
-  line("STATSFILE \"" + (dir / "stats") + "\"");
-  line("FILEATTACH \"*:*/*.*\"");
-  line("AKA 2:250/100.0");
-  line("DOMAIN \"FidoNet\"");
-  for (const char* node : {"2:250/3.0", "2:250/7.0", "2:250/9.1"}) {
-    line(std::string("NODE ") + node + " \"\" \"\"");
-    line(std::string("ROUTE \"") + node + "\" \"" + node + "\" 2:250/100.0");
-  }
-  line("NETMAIL \"NETMAIL\" 2:250/100.0 MSG \"" + (dir / "netmail") + "\"");
-  return p;
-}
-
-// Flow files of the outbound: their path below the outbound -> the file names
-// they list (without the directory and the send-and-delete mark).
-std::map<std::string, std::set<std::string>> FlowFiles(const std::string& outbound) {
-  std::map<std::string, std::set<std::string>> flows;
-  std::vector<std::string> dirs = {""};
-  for (const std::string& name : test::ListDir(outbound))
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".pnt")
-      dirs.push_back(name + "/");
-  for (const std::string& sub : dirs) {
-    for (const std::string& name : test::ListDir(outbound + sub)) {
-      // "00fa0003.flo", "00fa0007.clo", ...: a three-letter extension ending in "lo".
-      if (name.size() < 5 || name[name.size() - 4] != '.' ||
-          name.compare(name.size() - 2, 2, "lo") != 0)
-        continue;
-      std::set<std::string>& listed = flows[sub + name];
-      std::string text = test::ReadFileOrEmpty(outbound + sub + name);
-      size_t pos = 0;
-      while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
-        std::string entry = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (entry.empty()) continue;
-        listed.insert(entry.substr(entry.find_last_of('/') + 1));
-      }
-    }
-  }
-  return flows;
-}
-
 TEST(CrashmailInteropTest, FileAttachesBecomeFlowFilesOfTheRightNodes) {
   if (system("command -v crashmail >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "crashmail is not installed (scripts/bootstrap.sh installs it)";
@@ -292,7 +235,7 @@ TEST(CrashmailInteropTest, FileAttachesBecomeFlowFilesOfTheRightNodes) {
   write({2, 250, 3, 0}, kMsgAttrPrivate | kMsgAttrLocal, dir / "queue/A.ZIP", "Hello\r");
   EXPECT_FALSE(test::FileExistsAt(dir / "netmail/1.msg"));
 
-  test::WriteFile(dir / "crashmail.prefs", CrashmailPrefs(dir));
+  test::WriteFile(dir / "crashmail.prefs", test::CrashmailPrefs(dir.path(), dir / "netmail"));
   test::RunOptions options;
   options.cwd = dir.path();
   test::RunResult r = RunProgram(
@@ -301,7 +244,7 @@ TEST(CrashmailInteropTest, FileAttachesBecomeFlowFilesOfTheRightNodes) {
 
   // BinkleyTerm outbound: net and node in hex, the flavour in the extension's
   // first letter (c crash, h hold); points in NETNODE.pnt/0000PPPP.
-  std::map<std::string, std::set<std::string>> flows = FlowFiles(dir / "outbound/");
+  std::map<std::string, std::set<std::string>> flows = test::FlowFiles(dir / "outbound/");
   std::map<std::string, std::set<std::string>> normal, others;
   for (const auto& [flow, names] : flows)
     (flow.rfind("00fa0003.", 0) == 0 ? normal : others)[flow] = names;
@@ -340,7 +283,7 @@ TEST(CrashmailInteropTest, ANetmailTossedByCrashmailIsRead) {
   for (const char* sub : {"netmail", "outbound", "inbound", "tmp"})
     ASSERT_EQ(mkdir((dir / sub).c_str(), 0755), 0);
   test::WriteFile(dir / "text.txt", "Hello from crashwrite.\nSecond line.\n");
-  test::WriteFile(dir / "crashmail.prefs", CrashmailPrefs(dir));
+  test::WriteFile(dir / "crashmail.prefs", test::CrashmailPrefs(dir.path(), dir / "netmail"));
   test::RunOptions options;
   options.cwd = dir.path();
   test::RunResult write = RunProgram(

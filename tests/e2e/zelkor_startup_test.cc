@@ -57,8 +57,8 @@ TEST(ZelkorCommandLineTest, InvalidLinesShowTheHelpAndTouchNothing) {
   const std::vector<std::string> home_before = ListDir(inst.home());
   const std::string config_before = inst.ConfigBytes();
   const std::vector<std::vector<std::string>> lines = {{},
-                                                       {"FILE", "NOTIFY"},
-                                                       {"notify", "file"},
+                                                       {"FILE", "NOTIFY", "1:2/3"},
+                                                       {"notify", "files"},
                                                        {"2:250/100", "NOTIFY"},
                                                        {"FILE", "2:250/100"},
                                                        {"BOGUS"}};
