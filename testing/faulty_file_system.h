@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -40,6 +41,9 @@ struct Counts {
 
 struct Fault {
   enum Kind { kNone, kWrite, kSync, kRename, kLink, kRemove, kDiskFull };
+  Fault() = default;
+  Fault(Kind kind, uint64_t n, std::string path_part = "")
+      : kind(kind), n(n), path_part(std::move(path_part)) {}
   Kind kind = kNone;
   uint64_t n = 0;  // the Nth call of the kind (1-based); for kDiskFull, bytes that fit
   // When set, only calls on files whose path holds this text count and fail (for a
