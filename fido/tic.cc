@@ -162,7 +162,12 @@ std::string TicFileNameFault(std::string_view name) {
 
 void ParseTicLines(TicLineReader& lines, TicRecord* rec) {
   std::string line;
-  while (lines.Next(&line)) StoreKeywordLine(line, rec);
+  while (lines.Next(&line)) {
+    if (StartsWithKeyword(line, "PATH "))
+      rec->PathAddresses.push_back(ReadListedAddress(std::string_view(line).substr(5)));
+    else
+      StoreKeywordLine(line, rec);
+  }
 }
 
 void ParseTicText(std::string_view bytes, TicRecord* rec) {

@@ -56,7 +56,8 @@ FidoAddress ReadTicAddress(std::string_view text);
 // it can.
 std::string TicFileNameFault(std::string_view name);
 
-// Stores every keyword line of `lines` into `rec` (TicName is left alone).
+// Stores every keyword line of `lines` into `rec`, and the address of every Path
+// line (TicName is left alone).
 void ParseTicLines(TicLineReader& lines, TicRecord* rec);
 // The same over bytes in memory: `rec` is cleared first.
 void ParseTicText(std::string_view bytes, TicRecord* rec);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/address.h"
 
@@ -36,6 +37,8 @@ struct TicRecord {
   // The long name of a TIC that gives one beside a short File name (its Lfile or
   // Fullname line); empty when it gives none. Kept like File.
   std::string LongName;
+  // The systems the Path lines name (the address at the start of each), in order.
+  std::vector<FidoAddress> PathAddresses;
 };
 
 }  // namespace zk

@@ -5,7 +5,9 @@
 #include <unordered_set>
 
 #include "core/console.h"
+#include "core/bytes.h"
 #include "core/log.h"
+#include "fido/stored_message.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -13,8 +15,6 @@
 namespace zk {
 namespace {
 
-constexpr size_t kSubjectOffset = 72;
-constexpr size_t kSubjectSize = 72;
 
 struct CleanupTexts {
   const char* screen_heading;
@@ -66,12 +66,19 @@ std::vector<std::string> ReadMessageSubjects(const std::string& netmail_dir) {
   for (const std::string& name : messages) {
     File file;
     if (file.Open(netmail_dir + name, ShareMode::kReadOnly) != kDosOk) continue;
-    std::string subject(kSubjectSize, '\0');
+    uint8_t header[kStoredMessageHeaderSize];
     size_t got = 0;
-    // A message that cannot be read whole counts as naming nothing.
-    if (file.ReadAt(kSubjectOffset, subject.data(), kSubjectSize, &got) == kDosOk &&
-        got == kSubjectSize)
-      subjects.push_back(std::move(subject));
+    // A message whose subject cannot be read whole counts as naming nothing.
+    if (file.ReadAt(0, header, sizeof header, &got) != kDosOk ||
+        got < kMsgSubjectOffset + kMsgSubjectSize)
+      continue;
+    // Once the mailer has set Sent it has sent the files or copied them away (a
+    // netmail tool that keeps its messages copies them into its own outbound).
+    if (got >= kMsgAttributeOffset + 2 &&
+        (DecodeFixed16(header + kMsgAttributeOffset) & kMsgAttrSent))
+      continue;
+    subjects.emplace_back(reinterpret_cast<const char*>(header + kMsgSubjectOffset),
+                          kMsgSubjectSize);
   }
   return subjects;
 }

@@ -96,6 +96,22 @@ void TakeReceivedName(TicInHand* t) {
   t->file_path = ResolveName(t->dir, tic.File);
 }
 
+// A TIC whose Path already names one of our addresses has been here before and
+// come back by another way: forwarding it again would send it round for ever.
+bool RefuseLoopedTic(const TicInHand& t) {
+  for (const FidoAddress& hop : t.tic.PathAddresses) {
+    for (const FidoAddress& own : t.ctx.config->Address) {
+      if (own == FidoAddress{} || hop != own) continue;
+      ++Counters().Bad;
+      ConsoleLine("Tic file has looped back to this system!");
+      LogLine("! Looped TIC: its Path already names our address " + AddressText(own));
+      MoveToBadAndReport(t);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool CrcMatches(const TicInHand& t) {
   return FileCrcText(t.FilePath()) == UpCaseText(t.tic.Crc);
 }
@@ -282,6 +298,7 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     ++counters.Bad;
     return;
   }
+  if (RefuseLoopedTic(t)) return;
   if (!t.Switch(kSwitchNoCrc) && !CrcMatches(t)) {
     ++counters.Bad;
     ConsoleLine("File's CRC doesn't match that in the TIC file");
