@@ -233,6 +233,12 @@ int AppendToFile(const std::string& path, const std::string& data, bool* opened)
   return err;
 }
 
+bool IsReadWritableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(path.c_str(), R_OK | W_OK) == 0;
+}
+
 int DeleteFile(const std::string& path) {
   return CurrentFileSystem().Remove(path);
 }

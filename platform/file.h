@@ -86,5 +86,9 @@ int WriteWholeFile(const std::string& path, const std::string& data);
 // opened, so that a caller can tell a failed open from a failed write or close.
 int AppendToFile(const std::string& path, const std::string& data, bool* opened = nullptr);
 int DeleteFile(const std::string& path);
+// True when `path` is a regular file this process may read and write: an open
+// that fails on such a file met another holder's lock (DOS error 5 stands for
+// both a sharing conflict and no access).
+bool IsReadWritableFile(const std::string& path);
 
 }  // namespace zk
