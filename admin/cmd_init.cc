@@ -15,6 +15,7 @@
 #include "areamgr/default_templates.h"
 #include "core/config.h"
 #include "platform/dir.h"
+#include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "wildcat/confdesc.h"
@@ -66,6 +67,7 @@ class Installer {
   ConfigRecord Configuration() const;
   bool WriteWildcat();
   bool LinkPrograms();
+  bool InstallHelpFiles();
 
   std::string dir_;
   FidoAddress address_;
@@ -193,6 +195,18 @@ bool Installer::LinkPrograms() {
   return true;
 }
 
+// The help files the build made beside the programs. A build without them (a
+// program built alone) still gets its installation; F1 then says there is no help.
+bool Installer::InstallHelpFiles() {
+  const std::string bin = OwnBinaryDir();
+  for (const char* name : {"ZKCONFIG.HLP", "ZKUTIL.HLP"}) {
+    std::string data;
+    if (ReadWholeFile(bin + name, &data) != kDosOk) continue;
+    if (!Write(name, data)) return false;
+  }
+  return true;
+}
+
 std::string Installer::Install() {
   if (std::string e = CheckLengths(); !e.empty()) return e;
   for (const char* sub : {"inbound/", "secure/", "badtic/", "queue/", "outtic/",
@@ -206,7 +220,7 @@ std::string Installer::Install() {
     return error_;
   for (const DefaultTemplate& t : kDefaultTemplates)
     if (!Write(std::string("templates/") + t.name, DefaultTemplateFile(t))) return error_;
-  if (!WriteWildcat() || !LinkPrograms()) return error_;
+  if (!WriteWildcat() || !LinkPrograms() || !InstallHelpFiles()) return error_;
   return "";
 }
 

@@ -183,5 +183,44 @@ TEST(LongNameTest, ANameAMessageSubjectCannotCarryIsNotForwarded) {
   EXPECT_TRUE(chain.inst.Files("badtic").empty()) << chain.inst.Log();
 }
 
+TEST(LoopTest, ATicWhosePathNamesUsHasLoopedAndGoesToBad) {
+  // Our main address is 2:250/100; 2:250/101 is an AKA of ours.
+  Chain chain;
+  ConfigRecord config = chain.inst.Config();
+  config.Address[3] = {2, 250, 101, 0};
+  chain.inst.WriteConfig(config);
+  struct Case {
+    const char* what;
+    std::string path_lines;
+    bool looped;
+  } cases[] = {
+      {"our main address", "Path 2:250/100 1797950000 Tue Dec 22 14:33:20 2026 UTC\r\n",
+       true},
+      {"an AKA, with a domain", "Path 2:250/101.0@fidonet 1797950000\r\n", true},
+      {"only other systems", "Path 2:250/7 1797950000\r\n", false},
+      {"a point of ours is another system", "Path 2:250/100.1 1797950000\r\n", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string tic = "LOOP" + std::to_string(++n) + ".TIC";
+    std::string file = "LOOP" + std::to_string(n) + ".ZIP";
+    chain.DropTic(tic, {"File " + file}, file, "TESTAREA", c.path_lines);
+    ASSERT_EQ(chain.inst.Zelkor({"FILE"}).exit_code, 0);
+    EXPECT_EQ(FileExistsAt(chain.inst / "badtic/" + tic), c.looped);
+    EXPECT_EQ(FileExistsAt(chain.inst / "badtic/" + file), c.looped);
+    EXPECT_EQ(FileExistsAt(chain.inst / "wildcat/files/1/" + file), !c.looped);
+    EXPECT_EQ(FileExistsAt(chain.inst / "queue/" + file), !c.looped);
+  }
+  std::string log = chain.inst.Log();
+  EXPECT_TRUE(HasText(log, "   ! Looped TIC: its Path already names our address "
+                           "2:250/100.0\r\n"))
+      << log;
+  EXPECT_TRUE(HasText(log, "   ! Looped TIC: its Path already names our address "
+                           "2:250/101.0\r\n"))
+      << log;
+  EXPECT_EQ(chain.OutboundTics().size(), 2u);  // the two that did not loop
+}
+
 }  // namespace
 }  // namespace zk::test
