@@ -41,6 +41,12 @@ const FidoAddress& OwnAddressFor(const ConfigRecord& config, const NodeRecord& n
   return config.Address[aka];
 }
 
+// The mailer reads a file-attach subject as paths separated by blanks.
+bool FitsAttachSubject(const std::string& queue_dir, const std::string& file_name) {
+  return queue_dir.size() + file_name.size() <= kSubjectMax &&
+         file_name.find(' ') == std::string::npos;
+}
+
 uint16_t MessageAttributes(uint16_t node_flags) {
   uint16_t attr = kForwardAttributes;
   if (node_flags & kNodeDirect) attr |= kMsgAttrDirect;
@@ -145,9 +151,12 @@ std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
   File file;
   if (file.Open(tic_path, ShareMode::kReadOnly) != 0) return seen;
   TicLineReader lines(&file);
-  for (std::string line; lines.Next(&line);)
-    if (line.size() > 6 && UpCaseText(line.substr(0, 6)) == "SEENBY")
-      seen.push_back(ReadListedAddress(line.substr(6)));
+  for (std::string line; lines.Next(&line);) {
+    if (line.size() <= 6 || UpCaseText(line.substr(0, 6)) != "SEENBY") continue;
+    bool in_range = true;
+    FidoAddress a = ReadListedAddress(line.substr(6), &in_range);
+    if (in_range) seen.push_back(a);  // an invalid address names no node
+  }
   return seen;
 }
 
@@ -188,6 +197,16 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
   for (const Downlink& d : list) {
     if (!d.receives) continue;
     if (!copied) {
+      if (!FitsAttachSubject(ctx.config->QueueDir, tic.File)) {
+        ++Counters().Bad;
+        ConsoleLine("File name cannot be sent in a file-attach message: " + tic.File);
+        LogLine("! File name cannot be sent in a file-attach message (a blank, or more "
+                "than 71 characters with the queue directory): " + ctx.config->QueueDir +
+                tic.File);
+        result.go_on = false;
+        result.name_unsendable = true;
+        return result;
+      }
       if (!CopyFile(file_path, ctx.config->QueueDir + tic.File)) {
         ++Counters().Bad;
         ConsoleLine("Unable to Copy file: " + tic.File);

@@ -31,7 +31,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string HatchBanner() {
-  return "\nZkHatch v1.0.g2.  - Hatching utility for Zelkor! v1.+"
+  return "ZkHatch v1.0.g2.  - Hatching utility for Zelkor! v1.+"
          "\nCopyright (c) the Zelkor developers.  Free software for FidoNet sysops."
          "\n";
 }
@@ -296,9 +296,9 @@ TEST_F(HatchTest, DescriptionFiles) {
     std::string content;
     std::string desc_line;
   } cases[] = {
-      // 255 characters are kept; a TIC line is read as at most 255 characters, so
-      // what the downlinks' TICs carry after "Desc " is 250 of them.
-      {std::string(300, 'd') + "\r\nmore", "Desc " + std::string(250, 'd')},
+      // 255 characters are kept, and the downlinks' TICs carry them all (a TIC
+      // line is read as at most 265 characters).
+      {std::string(300, 'd') + "\r\nmore", "Desc " + std::string(255, 'd')},
       {std::string("PK\x03\x04\x14\0\x08\0ok\x1b[2J\nnext", 19),
        "Desc PK      ok [2J"},
       {"", "Desc "},
