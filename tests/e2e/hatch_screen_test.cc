@@ -24,8 +24,9 @@ TEST(ZkHatchScreenTest, AHatchDrawsItsStatusScreenAndGivesTheScreenBack) {
   z.Start(scratch / "output");
   ASSERT_TRUE(z.pane().WaitForEnd());
   std::vector<std::string> after = z.pane().Rows();
-  EXPECT_TRUE(StartsWith(after[2], "> "));
-  EXPECT_TRUE(StartsWith(after[3], "ZkHatch v1.0.g2.  - Hatching utility for Zelkor! v1.+"));
+  // Afterwards the terminal shows the banner after the prompt, as before the run.
+  EXPECT_TRUE(StartsWith(after[2], "> ZkHatch v1.0.g2.  - Hatching utility for Zelkor! v1.+"))
+      << z.pane().Screen();
 
   // The picture on the alternate screen once the downlink was shown.
   const std::string downlink = "2:250/3.0";
