@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "fido/crc32.h"
 #include "fido/tic.h"
+#include "isam/isam.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -31,6 +32,8 @@ namespace zk {
 namespace {
 
 constexpr size_t kDescriptionMax = 75;
+// No real TIC comes near this; a larger one is not read (or forwarded).
+constexpr uint64_t kMaxTicSize = 1 << 20;
 
 // One TIC in hand: where it lies and what it says.
 struct TicInHand {
@@ -169,11 +172,16 @@ FileRecord BuildFileRecord(const TicInHand& t, uint16_t wc_area, const std::stri
 void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& file_path) {
   const ConfigRecord& config = *t.ctx.config;
   if (!file_path.empty() && !config.RunLaterFile.empty()) {
-    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path)) {
-      ++Counters().Processed;
+    bool opened = false;
+    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path, &opened)) {
       LogIoError(error, config.RunLaterFile);
-      NextTic();
-      return;
+      // A list that cannot be opened ends the TIC's steps; a failed write or close
+      // is reported and the alias list and announce steps still run.
+      if (!opened) {
+        ++Counters().Processed;
+        NextTic();
+        return;
+      }
     }
   }
   if (!file_path.empty() && !config.AliasFile.empty() && !t.tic.Magic.empty()) {
@@ -243,7 +251,21 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
     return;
   }
   std::string db_path = t.ctx.makewild->FileDbDir + fa.FileDbName;
-  std::unique_ptr<FileDatabase> db = OpenFileDatabase(db_path, *t.ctx.makewild);
+  FileDbFailure failure = FileDbFailure::kNone;
+  std::unique_ptr<FileDatabase> db = OpenFileDatabase(db_path, *t.ctx.makewild, &failure);
+  if (!db && failure != FileDbFailure::kCannotOpen) {
+    // A damaged database or word index is never written to: the TIC and its file
+    // stay inbound until the sysop has it repaired.
+    ++Counters().Bad;
+    std::string damaged = db_path + (failure == FileDbFailure::kWordIndexDamaged ? ".QX"
+                                     : isam::IsamError() == isam::kCorruptData ? ".DAT"
+                                                                               : ".IX");
+    ConsoleLine("WildCat! file database damaged: " + damaged);
+    LogLine("! WildCat! file database damaged: " + damaged);
+    LogLine("! Tic and File being left in Inbound Directory");
+    NextTic();
+    return;
+  }
   if (!db) {
     LogLine("! Could Not Init. " + db_path + ".DAT");
     HaltProgram(1);
@@ -266,11 +288,58 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   FinishTic(t, area, destination);
 }
 
+// The TIC itself must be a regular file: a FIFO or a device would block the run
+// and a link would read a file outside the inbound directory. Such an entry is
+// never opened and stays where it is. A TIC larger than any real one goes to the
+// bad directory unread. False when the TIC is done with here.
+bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+  uint64_t size = 0;
+  FileKind kind = entry.kind == FileKind::kRegular ? InboundFileKind(dir + entry.name, &size)
+                                                   : entry.kind;
+  if (kind == FileKind::kMissing) return true;  // the read reports it
+  if (kind != FileKind::kRegular) {
+    ++Counters().Bad;
+    ConsoleLine("Tic file " + entry.name + " is " + FileKindText(kind) + ", not read");
+    LogLine("! TIC file '" + entry.name + "' is " + FileKindText(kind) +
+            ": left where it is, not read");
+    NextTic();
+    return false;
+  }
+  if (size > kMaxTicSize) {
+    ++Counters().Bad;
+    ConsoleLine("Tic file " + entry.name + " is too large, not read");
+    LogLine("! TIC file '" + entry.name + "' is larger than " +
+            std::to_string(kMaxTicSize) + " bytes: not read");
+    if (MoveToBad(dir, entry.name, "", ctx.config->BadTicDir,
+                  (ctx.switches & kSwitchTossBad) != 0))
+      NextTic();
+    return false;
+  }
+  return true;
+}
+
+// The TIC's file must be a regular file too; a link or special file stays where
+// it is and the TIC goes to the bad directory alone. False when it is not.
+bool AcceptDataFile(const TicInHand& t) {
+  if (t.tic.File.empty()) return true;  // no file: the presence test reports it
+  FileKind kind = InboundFileKind(t.FilePath());
+  if (kind == FileKind::kRegular || kind == FileKind::kMissing) return true;
+  ++Counters().Bad;
+  ConsoleLine("File specified in " + t.tic.TicName + " is " + FileKindText(kind) + ".");
+  LogLine("! File specified in TIC file is " + std::string(FileKindText(kind)) + ": " +
+          t.FilePath() + " left where it is");
+  if (MoveToBad(t.dir, t.tic.TicName, "", t.ctx.config->BadTicDir,
+                t.Switch(kSwitchTossBad)))
+    NextTic();
+  return false;
+}
+
 }  // namespace
 
 void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
   TicInHand t{ctx, dir, {}, {}};
   ProcessingCounters& counters = Counters();
+  if (!AcceptTicFile(ctx, entry, dir)) return;
   if (!ReadTic(dir + entry.name, &t.tic)) {
     ++counters.Bad;
     ConsoleLine("Error reading tic file");
@@ -285,6 +354,7 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
 
   if (RefuseUnusableName(t)) return;
   TakeReceivedName(&t);
+  if (!AcceptDataFile(t)) return;
   if (!FileExists(t.FilePath())) {
     ConsoleLine("File specified in " + t.tic.TicName + " missing.");
     LogLine("! File specified in TIC file missing.");
@@ -316,6 +386,14 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
       NextTic();
       return;
     }
+    MoveToBadAndReport(t);
+    return;
+  }
+  // A part beyond 16 bits reads as 0: such an address must match no node.
+  if (t.tic.AddressOutOfRange) {
+    ++counters.Bad;
+    ConsoleLine("From address not found in database!");
+    LogLine("! TIC file holds an address with a part above 65535: it names no node");
     MoveToBadAndReport(t);
     return;
   }
