@@ -254,23 +254,11 @@ TEST(LoopTest, ATicWhosePathNamesUsHasLoopedAndGoesToBad) {
 
 // --- mailers ----------------------------------------------------------------
 
-// The entries of every flow file below `outbound`: the paths they list, without
-// the send-and-delete or send-and-truncate marks.
+// The paths that the flow files below `outbound` list.
 std::vector<std::string> FlowEntries(const std::string& outbound) {
   std::vector<std::string> entries;
-  for (const auto& [flow, names] : FlowFiles(outbound)) {
-    std::string text = ReadFileOrEmpty(outbound + flow);
-    size_t pos = 0;
-    while (pos < text.size()) {
-      size_t end = text.find_first_of("\r\n", pos);
-      if (end == std::string::npos) end = text.size();
-      std::string entry = text.substr(pos, end - pos);
-      pos = end + 1;
-      if (!entry.empty() && (entry[0] == '^' || entry[0] == '#' || entry[0] == '~'))
-        entry.erase(0, 1);
-      if (!entry.empty()) entries.push_back(entry);
-    }
-  }
+  for (const auto& [flow, names] : FlowFiles(outbound))
+    for (const std::string& entry : FlowFileEntries(outbound + flow)) entries.push_back(entry);
   return entries;
 }
 

@@ -47,6 +47,22 @@ std::string CrashmailPrefs(const CrashmailSetup& setup) {
   return p;
 }
 
+std::vector<std::string> FlowFileEntries(const std::string& flow_path) {
+  std::vector<std::string> entries;
+  std::string text = ReadFileOrEmpty(flow_path);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    std::string entry = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!entry.empty() && (entry[0] == '^' || entry[0] == '#' || entry[0] == '~'))
+      entry.erase(0, 1);
+    if (!entry.empty()) entries.push_back(entry);
+  }
+  return entries;
+}
+
 std::map<std::string, std::set<std::string>> FlowFiles(const std::string& outbound) {
   std::map<std::string, std::set<std::string>> flows;
   std::vector<std::string> dirs = {""};
@@ -60,16 +76,8 @@ std::map<std::string, std::set<std::string>> FlowFiles(const std::string& outbou
           name.compare(name.size() - 2, 2, "lo") != 0)
         continue;
       std::set<std::string>& listed = flows[sub + name];
-      std::string text = ReadFileOrEmpty(outbound + sub + name);
-      size_t pos = 0;
-      while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
-        std::string entry = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (entry.empty()) continue;
+      for (const std::string& entry : FlowFileEntries(outbound + sub + name))
         listed.insert(entry.substr(entry.find_last_of('/') + 1));
-      }
     }
   }
   return flows;

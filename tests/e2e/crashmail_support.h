@@ -32,6 +32,10 @@ std::string CrashmailPrefs(const CrashmailSetup& setup);
 // 2:250/9.1).
 std::string CrashmailPrefs(const std::string& dir, const std::string& netmail_dir);
 
+// The paths a flow file lists, without the send-and-delete ("^"), truncate ("#")
+// and skip ("~") marks.
+std::vector<std::string> FlowFileEntries(const std::string& flow_path);
+
 // Flow files of the outbound: their path below the outbound -> the file names
 // they list (without the directory and the send-and-delete mark).
 std::map<std::string, std::set<std::string>> FlowFiles(const std::string& outbound);
