@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# make install into a scratch DESTDIR: every program, link and manual page lands
+# where the layout says, and the installed programs work: zkadmin init from the
+# installed tree lays out a home whose zelkor runs a FILE pass.
+set -euo pipefail
+build_dir=$1
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+prefix=/opt/zelkor-test
+
+DESTDIR=$dest cmake --install "$build_dir" --prefix "$prefix" >"$dest/install.log"
+root=$dest$prefix
+
+fail() { echo "install test: $*" >&2; exit 1; }
+
+for p in zelkor zkcrc32 zkadmin; do
+  [ -x "$root/lib/zelkor/$p" ] || fail "lib/zelkor/$p missing"
+done
+for p in zkcrc32 zkadmin; do
+  [ -L "$root/bin/$p" ] || fail "bin/$p is not a link"
+  [ "$(readlink "$root/bin/$p")" = "../lib/zelkor/$p" ] || fail "bin/$p points elsewhere"
+done
+for page in "$root"/share/man/man1/*.1 "$root"/share/man/man5/*.5; do
+  [ -f "$page" ] || fail "no manual pages installed"
+done
+[ -f "$root/share/man/man1/zelkor.1" ] || fail "zelkor.1 missing"
+[ -f "$root/share/man/man5/zelkor.5" ] || fail "zelkor.5 missing"
+
+# Everything the manifest lists exists.
+while IFS= read -r f; do
+  [ -e "$f" ] || [ -L "$f" ] || fail "manifest names $f, which is not there"
+done < "$build_dir/install_manifest.txt"
+
+# The installed tree works on its own.
+home=$dest/home
+"$root/bin/zkadmin" init "$home" >/dev/null
+[ "$(readlink "$home/zelkor")" = "$root/lib/zelkor/zelkor" ] || fail "init linked $(readlink "$home/zelkor")"
+(cd "$home" && ./zelkor FILE >/dev/null) || fail "installed zelkor FILE failed"
+grep -q "End Time" "$home/ZELKOR.LOG" || fail "no End Time in the log"
+for t in HELP LIST NOTIFY BADPW INACTIVE NOMGR NOTNODE; do
+  [ -f "$home/templates/$t.TPL" ] || fail "init wrote no $t.TPL"
+done
+echo "install test: ok"
