@@ -25,6 +25,8 @@ int CmdPost(const Args& args);           // post HOME --from ... [--text-file F]
 int CmdDumpConference(const Args& args); // dump conference HOME [N]
 int CmdDumpConfig(const Args& args);     // dump config HOME
 int CmdConfigSet(const Args& args);      // config set HOME FIELD VALUE
+int CmdDumpDupes(const Args& args);      // dump dupes HOME [TAG]
+int CmdDupeDelete(const Args& args);     // dupe delete HOME TAG NAME
 
 // Writes "zkadmin: " + message to standard error and returns 1.
 int CommandError(const std::string& message);

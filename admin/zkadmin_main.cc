@@ -1,10 +1,12 @@
 // zkadmin: sets up installations, scripts changes and shows the binary files.
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "admin/commands.h"
+#include "core/halt.h"
 
 namespace zk::admin {
 
@@ -37,6 +39,8 @@ const Command kCommands[] = {
     {"dump", "conference", CmdDumpConference, "dump conference HOME [N]"},
     {"dump", "config", CmdDumpConfig, "dump config HOME"},
     {"config", "set", CmdConfigSet, "config set HOME FIELD VALUE"},
+    {"dump", "dupes", CmdDumpDupes, "dump dupes HOME [TAG]"},
+    {"dupe", "delete", CmdDupeDelete, "dupe delete HOME TAG NAME"},
     {"post", nullptr, CmdPost,
      "post HOME --from NAME --from-addr A --to NAME --to-addr A --subject S [--text-file F]"},
 };
@@ -50,7 +54,7 @@ int Usage() {
 
 }  // namespace
 
-int Main(int argc, char** argv) {
+int RunCommand(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty()) return Usage();
   for (const Command& c : kCommands) {
@@ -60,6 +64,22 @@ int Main(int argc, char** argv) {
   }
   CommandError("unknown command: " + words[0] + (words.size() > 1 ? " " + words[1] : ""));
   return Usage();
+}
+
+int Main(int argc, char** argv) {
+  // A fatal error of any layer (a damaged message base, a lock never granted) is a
+  // failed command: one line on standard error and exit 1, through the exit
+  // procedure that gives the configuration back.
+  SetFatalHandler([](int code, std::string_view text) {
+    CommandError(std::string(text) + " Code - " + std::to_string(code));
+    HaltProgram(1);
+  });
+  try {
+    return RunCommand(argc, argv);
+  } catch (const std::exception& e) {
+    CommandError(e.what());
+    HaltProgram(1);
+  }
 }
 
 }  // namespace zk::admin

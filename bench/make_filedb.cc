@@ -1,5 +1,8 @@
 // Fills a Wildcat! file database with COUNT files, for the scale benchmark of the
-// toss: make_filedb WILDCAT_HOME DATABASE_PATH AREA COUNT
+// toss: make_filedb WILDCAT_HOME DATABASE_PATH AREA COUNT [PREFIX]
+// Without PREFIX the names are spread over the word index's buckets; with it they
+// are PREFIX followed by digits (eight characters), in order (NODEDIFF.A01, .A02, ... alike), the
+// word index's hardest case: every name in one bucket, each greater than the last.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,11 +26,19 @@ std::string SpreadName(long i) {
   return name + digits;
 }
 
+// PREFIX and digits, eight characters in all: P0000000, P0000001, ...
+std::string PrefixName(const std::string& prefix, long i) {
+  char digits[24];
+  int width = prefix.size() < 8 ? static_cast<int>(8 - prefix.size()) : 1;
+  std::snprintf(digits, sizeof digits, "%0*ld", width, i);
+  return prefix + digits;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: make_filedb WILDCAT_HOME DATABASE_PATH AREA COUNT\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: make_filedb WILDCAT_HOME DATABASE_PATH AREA COUNT [PREFIX]\n");
     return 2;
   }
   zk::MakewildRecord makewild;
@@ -40,10 +51,7 @@ int main(int argc, char** argv) {
                          "driver",  "update",  "patch",    "demo", "music", "graphics"};
   for (long i = 0; i < count; ++i) {
     zk::FileRecord rec;
-    // Names spread over the word index as real ones do: the index hashes a word by
-    // its first three characters into a bucket and keeps an unbalanced tree per
-    // bucket, so thousands of names with one prefix would make one long chain.
-    rec.FileName = SpreadName(i) + ".ZIP";
+    rec.FileName = (argc == 6 ? PrefixName(argv[5], i) : SpreadName(i)) + ".ZIP";
     rec.FileSize = static_cast<uint32_t>(1000 + i % 5000);
     zk::NowStamp(rec.UploadStamp);
     rec.SecondStamp = rec.UploadStamp;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Drops COUNT files of SIZE bytes with their TIC files into DIR, for the toss
-benchmarks: make_tics.py DIR COUNT SIZE AREA FROM PW [PREFIX]"""
+benchmarks: make_tics.py DIR COUNT SIZE AREA FROM PW [PREFIX]
+The names are PREFIX (default F) and digits, eight characters: F0000000, F0000001, ..."""
 import os
 import sys
 import zlib
@@ -11,7 +12,8 @@ def main():
     prefix = sys.argv[7] if len(sys.argv) > 7 else "F"
     count, size = int(count), int(size)
     for i in range(count):
-        name = "%s%07d.ZIP" % (prefix, i)
+        base = "%s%0*d" % (prefix, max(1, 8 - len(prefix)), i)
+        name = base + ".ZIP"
         data = os.urandom(size)
         with open(os.path.join(directory, name), "wb") as f:
             f.write(data)
@@ -20,7 +22,7 @@ def main():
                "Path %s 1797958599 Tue Dec 22 16:56:39 2026 UTC\r\nSeenby %s\r\nPw %s\r\n"
                % (area, name, i, zlib.crc32(data) & 0xFFFFFFFF, sender, sender, sender,
                   sender, pw))
-        with open(os.path.join(directory, "%s%07d.TIC" % (prefix, i)), "w", newline="") as f:
+        with open(os.path.join(directory, base + ".TIC"), "w", newline="") as f:
             f.write(tic)
 
 

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # The FILE run measured on the real programs of a Release build:
-#   throughput  1,000 TICs of small files, 5 downlinks and 0 downlinks: TICs per second
-#   scale       100 TICs with a file database of 100,000 files and 20,000 messages in
-#               the netmail directory, against 100 TICs on an empty installation
+#   throughput  1,000 TICs of 10 KiB files with 0, 1 and 5 downlinks: TICs per second
+#   prefix      1,000, 3,000 and 10,000 TICs whose names share their first characters
+#               and arrive in order (F0000000, F0000001, ...), no downlinks: the cost
+#               per TIC should stay flat (10,000 within 1.3 times 1,000)
+#   scale       100 TICs, 5 downlinks, into a file database that already holds 100,000
+#               names of the same prefix, with 20,000 messages in the netmail
+#               directory, against 100 TICs on an empty installation (at most 2 times)
+#   syscalls    system calls per TIC (strace -c over 1,000 TICs) with 0 and 5 downlinks
 #   large file  one 1 GiB file with 1 downlink, against cat FILE > /dev/null + cp FILE
 #   memory      the peak resident size of every run
 #
 #   bench/toss_bench.sh BUILD_DIR [WORK_DIR]
-# WORK_DIR (default: a temporary directory) must be on one filesystem; set
-# ZK_BENCH_QUICK=1 for a smaller scale case (10,000 files, 2,000 messages).
+# WORK_DIR (default: a temporary directory) must be on one filesystem.
+# ZK_BENCH_QUICK=1: a smaller scale case (10,000 files, 2,000 messages) and prefix
+# runs of 1,000 and 3,000 only. ZK_BENCH_ONLY="throughput prefix ...": only those.
 set -euo pipefail
 
 build=$(cd "${1:?usage: bench/toss_bench.sh BUILD_DIR [WORK_DIR]}" && pwd)
@@ -16,10 +22,13 @@ bin=$build/bin
 here=$(cd "$(dirname "$0")" && pwd)
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
-files=100000 messages=20000
-if [ -n "${ZK_BENCH_QUICK:-}" ]; then files=10000 messages=2000; fi
+files=100000 messages=20000 prefix_counts="1000 3000 10000"
+if [ -n "${ZK_BENCH_QUICK:-}" ]; then files=10000 messages=2000 prefix_counts="1000 3000"; fi
+only=${ZK_BENCH_ONLY:-throughput prefix scale syscalls large}
 peak_file=$(mktemp)
 echo 0 >"$peak_file"
+
+wanted() { [[ " $only " == *" $1 "* ]]; }
 
 # install HOME DOWNLINKS: a sample installation, an uplink and DOWNLINKS downlinks.
 install() {
@@ -46,28 +55,54 @@ toss() {
   echo "$secs"
 }
 
+# tics HOME COUNT SIZE [PREFIX]: COUNT TICs from the uplink into HOME's inbound.
+tics() { python3 "$here/make_tics.py" "$1/inbound" "$2" "$3" BENCH 2:250/1 BENCH "${4:-F}"; }
+
 seconds_of() { /usr/bin/time -f "%e" "$@" 2>&1 >/dev/null | tail -1; }
 ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
+per_second() { python3 -c "print('%.0f' % ($1 / $2))"; }
 
-echo "== throughput: 1,000 TICs of 2 KiB files"
-for downlinks in 5 0; do
-  home=$work/throughput$downlinks
-  install "$home" "$downlinks"
-  python3 "$here/make_tics.py" "$home/inbound" 1000 2048 BENCH 2:250/1 BENCH
-  secs=$(toss "$home")
-  echo "  $downlinks downlinks: $secs s, $(python3 -c "print('%.0f' % (1000 / $secs))") TICs per second"
-done
+if wanted throughput; then
+  echo "== throughput: 1,000 TICs of 10 KiB files"
+  for downlinks in 0 1 5; do
+    home=$work/throughput$downlinks
+    install "$home" "$downlinks"
+    tics "$home" 1000 10240
+    secs=$(toss "$home")
+    echo "  $downlinks downlinks: $secs s, $(per_second 1000 "$secs") TICs per second"
+  done
+fi
 
-echo "== scale: 100 TICs, 5 downlinks; empty installation against $files files and $messages messages"
-empty=$work/scale-empty
-install "$empty" 5
-python3 "$here/make_tics.py" "$empty/inbound" 100 2048 BENCH 2:250/1 BENCH
-base=$(toss "$empty")
-full=$work/scale-full
-install "$full" 5
-echo "  filling the file database ..."
-"$build/bench-tools/make_filedb" "$full/wildcat/" "$full/wildcat/filedb/ALLFILES" 1 "$files"
-python3 - "$full/netmail" "$messages" <<'PY'
+if wanted prefix; then
+  echo "== prefix: same-prefix names in order, 2 KiB files, no downlinks"
+  first=""
+  for count in $prefix_counts; do
+    home=$work/prefix$count
+    install "$home" 0
+    tics "$home" "$count" 2048
+    secs=$(toss "$home")
+    per_tic=$(python3 -c "print('%.3f' % ($secs * 1000 / $count))")
+    first=${first:-$per_tic}
+    echo "  $count TICs: $secs s, $per_tic ms per TIC, $(ratio "$per_tic" "$first") times" \
+      "the first (goal: at most 1.3)"
+    rm -rf "$home"
+  done
+fi
+
+if wanted scale; then
+  echo "== scale: 100 TICs, 5 downlinks; empty installation against $files same-prefix" \
+    "names and $messages messages"
+  # The database holds F0000000, F0000001, ...; the TICs bring F00A0000, ...: the same
+  # word bucket, each new name sorting after every name already indexed.
+  empty=$work/scale-empty
+  install "$empty" 5
+  tics "$empty" 100 2048 F00A
+  base=$(toss "$empty")
+  full=$work/scale-full
+  install "$full" 5
+  echo "  filling the file database ..."
+  "$build/bench-tools/make_filedb" "$full/wildcat/" "$full/wildcat/filedb/ALLFILES" 1 "$files" F
+  python3 - "$full/netmail" "$messages" <<'PY'
 import os, sys
 d, n = sys.argv[1], int(sys.argv[2])
 for i in range(1, n + 1):
@@ -77,35 +112,58 @@ for i in range(1, n + 1):
     with open(os.path.join(d, "%d.msg" % i), "wb") as f:
         f.write(bytes(header) + b"\0")
 PY
-python3 "$here/make_tics.py" "$full/inbound" 100 2048 BENCH 2:250/1 BENCH N
-loaded=$(toss "$full")
-echo "  empty: $base s; loaded: $loaded s; ratio $(ratio "$loaded" "$base") (goal: at most 2)"
+  tics "$full" 100 2048 F00A
+  loaded=$(toss "$full")
+  echo "  empty: $base s; loaded: $loaded s; ratio $(ratio "$loaded" "$base") (goal: at most 2)"
+  rm -rf "$empty" "$full"
+fi
 
-echo "== large file: 1 GiB, 1 downlink (best of 3; written data is synced between runs)"
-best() { python3 -c "import sys; print(min(float(x) for x in sys.argv[1:]))" "$@"; }
-head -c $((1 << 30)) /dev/urandom >"$work/BIG.ZIP"
-crc=$("$bin/zkcrc32" "$work/BIG.ZIP" | sed -n 's/.* in HEX is: \([0-9A-F]*\).*/\1/p')
-cats=() cps=() tosses=()
-for round in 1 2 3; do
-  sync
-  cat "$work/BIG.ZIP" >/dev/null
-  cats+=("$(seconds_of cat "$work/BIG.ZIP")")
-  mkdir -p "$work/cpdest"
-  cps+=("$(seconds_of cp "$work/BIG.ZIP" "$work/cpdest/")")
-  rm -rf "$work/cpdest"
-  large=$work/large
-  install "$large" 1
-  cp "$work/BIG.ZIP" "$large/inbound/BIG.ZIP"
-  printf 'Area BENCH\r\nFile BIG.ZIP\r\nCrc %s\r\nFrom 2:250/1\r\nPw BENCH\r\n' "$crc" \
-    >"$large/inbound/BIG.TIC"
-  sync
-  cat "$large/inbound/BIG.ZIP" >/dev/null
-  tosses+=("$(toss "$large")")
-done
-cat_s=$(best "${cats[@]}") cp_s=$(best "${cps[@]}") big=$(best "${tosses[@]}")
-echo "  cat: $cat_s s; cp: $cp_s s; toss: $big s;" \
-  "ratio to cat + cp $(python3 -c "print('%.2f' % ($big / ($cat_s + $cp_s)))") (goal: at most 1.5)"
-rm -f "$work/BIG.ZIP"
+if wanted syscalls; then
+  echo "== syscalls: strace -f -c over 1,000 TICs of 2 KiB files (start-up included)"
+  if command -v strace >/dev/null; then
+    for downlinks in 0 5; do
+      home=$work/syscalls$downlinks
+      install "$home" "$downlinks"
+      tics "$home" 1000 2048
+      strace -f -c -o "$work/strace.txt" "$home/zelkor" FILE >/dev/null
+      calls=$(awk '$NF == "total" { print $(NF-2) }' "$work/strace.txt")
+      echo "  $downlinks downlinks: $calls calls, $(per_second "$calls" 1000) per TIC;" \
+        "most: $(sort -k4 -n -r "$work/strace.txt" | awk '$NF != "total" && NF >= 5 \
+          { printf "%s%s %d", sep, $NF, $4 / 1000; sep = ", " } NR == 6 { exit }')"
+      rm -rf "$home"
+    done
+  else
+    echo "  strace is not installed: skipped"
+  fi
+fi
+
+if wanted large; then
+  echo "== large file: 1 GiB, 1 downlink (best of 3; written data is synced between runs)"
+  best() { python3 -c "import sys; print(min(float(x) for x in sys.argv[1:]))" "$@"; }
+  head -c $((1 << 30)) /dev/urandom >"$work/BIG.ZIP"
+  crc=$("$bin/zkcrc32" "$work/BIG.ZIP" | sed -n 's/.* in HEX is: \([0-9A-F]*\).*/\1/p')
+  cats=() cps=() tosses=()
+  for round in 1 2 3; do
+    sync
+    cat "$work/BIG.ZIP" >/dev/null
+    cats+=("$(seconds_of cat "$work/BIG.ZIP")")
+    mkdir -p "$work/cpdest"
+    cps+=("$(seconds_of cp "$work/BIG.ZIP" "$work/cpdest/")")
+    rm -rf "$work/cpdest"
+    large=$work/large
+    install "$large" 1
+    cp "$work/BIG.ZIP" "$large/inbound/BIG.ZIP"
+    printf 'Area BENCH\r\nFile BIG.ZIP\r\nCrc %s\r\nFrom 2:250/1\r\nPw BENCH\r\n' "$crc" \
+      >"$large/inbound/BIG.TIC"
+    sync
+    cat "$large/inbound/BIG.ZIP" >/dev/null
+    tosses+=("$(toss "$large")")
+  done
+  cat_s=$(best "${cats[@]}") cp_s=$(best "${cps[@]}") big=$(best "${tosses[@]}")
+  echo "  cat: $cat_s s; cp: $cp_s s; toss: $big s;" \
+    "ratio to cat + cp $(python3 -c "print('%.2f' % ($big / ($cat_s + $cp_s)))") (goal: at most 1.5)"
+  rm -rf "$work/BIG.ZIP" "$large"
+fi
 
 echo "== memory: peak resident size of all runs $(($(cat "$peak_file") / 1024)) MiB (goal: under 64 MiB)"
 rm -f "$peak_file"

@@ -1,5 +1,6 @@
 #include "core/config.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -85,6 +86,14 @@ constexpr int kConfigRetryWaitMs = 10;
 
 std::string home_dir;
 
+// A text field ends at its first NUL as well as at its length: a path with a NUL
+// inside would mean one thing to a C string and another to us.
+std::string ConfigText(const uint8_t* field, size_t max_len) {
+  std::string text = DecodeShortString(field, max_len);
+  text.resize(std::min(text.size(), text.find('\0')));
+  return text;
+}
+
 // Opens ZKCONFIG.DAT in compatibility (exclusive) mode with the retry rule above.
 int OpenConfigFile(const std::string& file, File* f) {
   int err = f->Open(file, ShareMode::kExclusive);
@@ -124,14 +133,14 @@ ConfigRecord DecodeConfig(const uint8_t* in) {
   for (size_t i = 0; i < kAddressCount; ++i)
     rec.Address[i] = DecodeAddress(in + kAddressOffset + i * kFidoAddressSize);
   for (const TextField& t : kTextFields)
-    rec.*t.field = DecodeShortString(in + t.offset, t.max_len);
+    rec.*t.field = ConfigText(in + t.offset, t.max_len);
   rec.PercentToFail = in[kPercentToFailOffset];
   rec.NetMailConf = DecodeFixed16(in + kNetMailConfOffset);
   rec.GmtOffset = static_cast<int8_t>(in[kGmtOffsetOffset]);
   rec.KillUnknownTic = in[kKillUnknownTicOffset] != 0;
   for (size_t i = 0; i < rec.AreaMgrName.size(); ++i)
-    rec.AreaMgrName[i] = DecodeShortString(
-        in + kAreaMgrNameOffset + i * (kAreaMgrNameMax + 1), kAreaMgrNameMax);
+    rec.AreaMgrName[i] =
+        ConfigText(in + kAreaMgrNameOffset + i * (kAreaMgrNameMax + 1), kAreaMgrNameMax);
   rec.HelpOnBadReq = in[kHelpOnBadReqOffset] != 0;
   return rec;
 }
@@ -160,10 +169,12 @@ bool AcquireConfig(const std::string& file, uint8_t owner, ConfigRecord* rec) {
   // An empty file has no flag byte to set; writing one would change the file.
   // Its record reads as all zeros, which the version test then refuses.
   if (got == 1 && f.WriteAt(kInUseOffset, &owner, 1) != kDosOk) return false;
-  // A short file is read as far as it goes; the rest of the record stays zero.
   if (f.ReadAt(0, image, kConfigRecordSize, &got) != kDosOk) return false;
   image[kInUseOffset] = owner;
   *rec = DecodeConfig(image);
+  // A file shorter than its record is not a configuration of this version: its
+  // missing fields would read as zero. The version test refuses it.
+  if (got < kConfigRecordSize) rec->Version.clear();
   f.Close();
   return true;
 }

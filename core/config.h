@@ -53,7 +53,7 @@ bool VersionMatches(const ConfigRecord& rec);
 
 // Used by Zelkor and ZkHatch: HomeDir from the program's own path, then
 // AcquireConfig with owner 1. Does not return when the file is missing (exit 1)
-// or held by another program (exit 0), after the console lines of the design.
+// or held by another program (exit 0), after its console lines.
 bool LocateConfig(const std::string& program_path, ConfigRecord* rec);
 
 // The home directory of the running program (set by LocateConfig), ending in "/"

@@ -112,7 +112,23 @@ TEST(ConfigRecordTest, TooLongTextsAreCutAndDamagedLengthsClamped) {
   EXPECT_EQ(img[1141], 15);
   EXPECT_EQ(img[1157], 0);
   img[1044] = 0xFF;  // Uploader length beyond its 25 characters
+  std::memset(img + 1045, 'u', 25);
   EXPECT_EQ(DecodeConfig(img).Uploader.size(), 25u);
+}
+
+TEST(ConfigRecordTest, TextsEndAtTheirFirstNul) {
+  ConfigRecord r = NewConfigRecord();
+  r.OutboundTicDir = std::string("/bbs/out") + '\0' + "tic/";
+  r.Uploader = std::string("Zel") + '\0' + "kor";
+  r.AreaMgrName[1] = std::string("\0FILEMGR", 8);
+  r.LogFile = "/bbs/ZELKOR.LOG";
+  uint8_t img[kConfigRecordSize];
+  EncodeConfig(r, img);
+  ConfigRecord back = DecodeConfig(img);
+  EXPECT_EQ(back.OutboundTicDir, "/bbs/out");
+  EXPECT_EQ(back.Uploader, "Zel");
+  EXPECT_EQ(back.AreaMgrName[1], "");
+  EXPECT_EQ(back.LogFile, "/bbs/ZELKOR.LOG");
 }
 
 TEST(ConfigRecordTest, NewRecordIsZeroExceptVersion) {
@@ -208,19 +224,17 @@ TEST_F(ConfigFileTest, FileHeldOpenByAnotherProgramIsRefusedUnchanged) {
   EXPECT_EQ(ReadFileOrEmpty(path_), image_);
 }
 
-TEST_F(ConfigFileTest, ShortAndLongFilesAreReadAsFarAsTheyGoAndNotDamaged) {
+TEST_F(ConfigFileTest, ShortFilesFailTheVersionTestAndNoFileIsDamaged) {
   for (size_t size :
-       {size_t{0}, size_t{1}, size_t{5}, size_t{900}, kConfigRecordSize + 10}) {
+       {size_t{0}, size_t{1}, size_t{5}, size_t{900}, kConfigRecordSize - 1,
+        kConfigRecordSize, kConfigRecordSize + 10}) {
     std::string content = image_;
     content.resize(size, 'X');
     WriteFile(path_, content);
     ConfigRecord rec;
     ASSERT_TRUE(AcquireConfig(path_, kOwnerZelkor, &rec)) << size;
-    EXPECT_EQ(VersionMatches(rec), size >= 7) << size;
-    if (size == 900) {
-      EXPECT_EQ(rec.CrcDbaseDir, "/crc/");
-      EXPECT_EQ(rec.AliasFile, "");  // beyond the end of the file
-    }
+    // A record cut short would read its missing fields as zero.
+    EXPECT_EQ(VersionMatches(rec), size >= kConfigRecordSize) << size;
     ASSERT_TRUE(ReleaseConfig(path_, false, rec)) << size;
     EXPECT_EQ(ReadFileOrEmpty(path_), content) << size;
   }

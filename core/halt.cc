@@ -18,6 +18,7 @@ namespace zk {
 namespace {
 
 ExitProc exit_proc;
+FatalHandler fatal_handler;
 std::atomic<bool> exit_proc_ran{false};
 
 void RunExitProcOnce(const ExitInfo& info) {
@@ -89,7 +90,13 @@ void HaltProgram(int exit_code) {
   std::exit(exit_code);
 }
 
+void SetFatalHandler(FatalHandler handler) { fatal_handler = std::move(handler); }
+
 void FatalHalt(int code, std::string_view text) {
+  if (fatal_handler) {
+    fatal_handler(code, text);
+    HaltProgram(1);  // a handler that returns still ends the program as failed
+  }
   Console().ClearScreen();
   ConsoleWrite("Fatal Error - " + std::string(text) + " Code - " + std::to_string(code));
   Console().NewLine();

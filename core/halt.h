@@ -35,8 +35,12 @@ void InstallRunTimeErrorHandlers();
 [[noreturn]] void HaltProgram(int exit_code);
 
 // Clears the screen, writes "Fatal Error - " + text + " Code - " + code and ends
-// the program with exit code 0; the exit procedure still runs.
+// the program with exit code 0; the exit procedure still runs. A program whose
+// fatal ends look different (zkadmin: one line on standard error, exit 1) installs
+// its own handler, which must end the program.
 [[noreturn]] void FatalHalt(int code, std::string_view text);
+using FatalHandler = std::function<void(int code, std::string_view text)>;
+void SetFatalHandler(FatalHandler handler);
 
 // For the run-time-error path: reports `info` through the exit procedure and ends
 // the process. Used by the handlers and by tests.

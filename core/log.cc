@@ -18,8 +18,10 @@ constexpr std::array<std::string_view, 7> kDayNames = {"Sun",  "Mon", "Tues", "W
 constexpr std::array<std::string_view, 12> kMonthNames = {
     "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Spt", "Oct", "Nov", "Dec"};
 
-// The activity log of this run, bound by OpenLog.
+// The activity log of this run, bound by OpenLog, and the file kept open on it for
+// appending from the first entry to CloseLog.
 std::string log_path;
+File log_file;
 
 std::string Line(std::string_view text) {
   std::string out(text);
@@ -60,6 +62,15 @@ int CreateWithLines(const std::string& path, const std::string& lines) {
   return werr != kDosOk ? werr : cerr;
 }
 
+// Appends `lines` to the activity log in one write, opening it for appending when
+// it is not open yet; the sharing lock is taken for the write alone, so the log is
+// as shared as when it was opened for every entry.
+bool AppendToLog(const std::string& lines) {
+  if (log_path.empty()) return false;
+  if (!log_file.IsOpen() && log_file.OpenAppend(log_path) != kDosOk) return false;
+  return log_file.AppendShared(lines.data(), lines.size()) == kDosOk;
+}
+
 bool IsOrdinaryFile(const std::string& path) {
   return PathExists(path) && !IsDirectory(path);
 }
@@ -86,6 +97,7 @@ std::string LogTimeStamp(const LocalDateTime& t) {
 bool OpenLog(const std::string& path, std::string_view version,
              const std::vector<std::string>& parameters) {
   // A path with a NUL byte (a damaged configuration) would open a shorter name.
+  log_file.Close();
   if (path.empty() || path.find('\0') != std::string::npos) {
     log_path.clear();
     return false;
@@ -111,20 +123,23 @@ bool OpenLog(const std::string& path, std::string_view version,
   return f.Close() == kDosOk && ok;
 }
 
-void LogLine(std::string_view text) { AppendLines(log_path, Entry(text)); }
+void LogLine(std::string_view text) { AppendToLog(Entry(text)); }
 
 void LogIoError(int code, std::string_view file_name) {
   std::string lines = Entry("! IOerror Code : " + std::to_string(code));
   lines += Entry("! Description  : " + ErrorDescription(code));
   lines += Entry("! Problem File : " + std::string(file_name));
-  AppendLines(log_path, lines);
+  AppendToLog(lines);
 }
 
 void LogRunErrorDesc(int code) {
-  AppendLines(log_path, Line("   % Error Desc     : " + ErrorDescription(code)));
+  AppendToLog(Line("   % Error Desc     : " + ErrorDescription(code)));
 }
 
-void CloseLog() { AppendLines(log_path, Line("") + Line("End Time: " + NowText())); }
+void CloseLog() {
+  AppendToLog(Line("") + Line("End Time: " + NowText()));
+  log_file.Close();
+}
 
 void WriteErrorLog(const std::string& error_log_path, std::string_view program_path,
                    std::string_view message) {

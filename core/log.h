@@ -1,12 +1,15 @@
 // The activity log and ERROR.LOG.
 //
 // Zelkor and ZkHatch keep a plain-text activity log (the configuration's LogFile).
-// Every operation opens the file, appends and closes it again, so that several
-// programs and BBS nodes can share one log; nothing stays open between entries and
-// a logging failure never stops a run. Lines end in CR LF; text is CP437.
+// Several programs and BBS nodes share one log: it stays open for appending from
+// the first entry to CloseLog (O_APPEND, so every entry lands whole at the end
+// whoever else writes), and each entry is one write under the deny-none sharing
+// lock taken for that write alone, so an exclusive holder still keeps us out
+// entry by entry. A logging failure never stops a run; an entry that cannot be
+// written is dropped. Lines end in CR LF; text is CP437.
 // Failures before the activity log can be used go to ERROR.LOG in the home
-// directory. The log path is the one piece of state here: it is bound once per run
-// by OpenLog.
+// directory. The log path and its open file are the one piece of state here:
+// bound once per run by OpenLog, closed by CloseLog.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/file.h"
 #include "testing/test_support.h"
 
 namespace zk {
@@ -179,6 +180,31 @@ TEST(ActivityLogTest, LockedLogLosesOnlyItsEntries) {
   close(fd);
   LogLine("* kept");
   EXPECT_EQ(ReadFileOrEmpty(path), "before\r\n   * kept\r\n");
+}
+
+TEST(ActivityLogTest, KeptOpenLogSharesTheFileEntryByEntry) {
+  TempDir dir;
+  std::string path = dir / "ZELKOR.LOG";
+  WriteFile(path, "");
+  ASSERT_TRUE(OpenLog(path, "v", {}));
+  LogLine("* one");
+  // Another program appends between our entries: ours still land after its lines.
+  ASSERT_EQ(AppendToFile(path, "other program\r\n"), 0);
+  LogLine("* two");
+  // An exclusive holder in the middle of the run keeps out only the entries
+  // written while it holds the file.
+  int fd = open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  LogLine("* lost");
+  close(fd);
+  LogLine("* three");
+  CloseLog();
+  std::string text = ReadFileOrEmpty(path);
+  EXPECT_NE(text.find("   * one\r\nother program\r\n   * two\r\n   * three\r\n\r\nEnd Time: "),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("lost"), std::string::npos);
 }
 
 TEST(ErrorLogTest, CreatesThenAppendsEntries) {

@@ -5,7 +5,7 @@
 namespace zk {
 namespace {
 
-// Upper-case forms of 0x80..0xA5 (code page 437), the design's default table.
+// Upper-case forms of 0x80..0xA5 (code page 437), the default country table.
 constexpr unsigned char kUpperHigh[38] = {
     128, 154, 69,  65,  142, 65,  143, 128, 69,  69,  69,  73,  73,
     73,  142, 143, 144, 146, 146, 79,  153, 79,  85,  85,  89,  153,

@@ -2,7 +2,7 @@
 // trimming, number and path forms, bit sets.
 //
 // Stored text is 8-bit code page 437; std::string holds those bytes unchanged.
-// Upper-casing uses the default CP437 table of the design (there is no DOS country
+// Upper-casing uses the default CP437 country table (there is no DOS country
 // service on Linux; LoadCountryCase keeps the table).
 #pragma once
 

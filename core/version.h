@@ -5,5 +5,8 @@ namespace zk {
 
 inline constexpr char kProgramName[] = "Zelkor";
 inline constexpr char kProgramVersion[] = "1.0.g2";
+// The second line of every program's banner.
+inline constexpr char kMakersNotice[] =
+    "Copyright (c) the Zelkor developers.  Free software for FidoNet sysops.";
 
 }  // namespace zk

@@ -49,7 +49,7 @@ TEST(CrcToolTest, OnlyRegularFilesExist) {
   EXPECT_FALSE(CrcToolFileExists(""));
   EXPECT_FALSE(CrcToolFileExists("/"));
   EXPECT_FALSE(CrcToolFileExists("/dev/null"));
-  EXPECT_TRUE(CrcToolFileExists(test::SamplesPath("HELLO.ZIP")));
+  EXPECT_TRUE(CrcToolFileExists(test::FixturePath("HELLO.ZIP")));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "db/names.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/bytes.h"
+#include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 
 namespace zk {
 namespace {
@@ -40,21 +41,9 @@ bool WriteNames(const std::string& path, size_t record_size, size_t max_len,
                 const NameList& names) {
   std::vector<uint8_t> buf(record_size * kNameCount);
   EncodeNames(names, record_size, max_len, buf.data());
-  const std::string tmp = path + ".new";
-  {
-    File f;
-    if (f.Create(tmp, ShareMode::kExclusive) != 0) return false;
-    if (f.WriteAt(0, buf.data(), buf.size()) != 0 || f.Sync() != 0) {
-      f.Close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceFileWhole(
+             path, std::string_view(reinterpret_cast<const char*>(buf.data()), buf.size())) ==
+         kDosOk;
 }
 
 }  // namespace

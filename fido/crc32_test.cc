@@ -120,7 +120,7 @@ TEST_F(FileCrcTest, LargeFilesInAndOutOfThePageCache) {
 TEST_F(FileCrcTest, EmptyFileAndSample) {
   test::WriteFile(dir_ / "empty", "");
   EXPECT_EQ(FileCrcText(dir_ / "empty"), "00000000");
-  EXPECT_EQ(FileCrcText(test::SamplesPath("HELLO.ZIP")), "F16F4D5F");
+  EXPECT_EQ(FileCrcText(test::FixturePath("HELLO.ZIP")), "F16F4D5F");
 }
 
 TEST_F(FileCrcTest, UnopenableGivesEmptyText) {

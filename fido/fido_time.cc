@@ -52,7 +52,7 @@ void MoveDate(LocalDateTime& t, int64_t days) {
 }  // namespace
 
 LocalDateTime GmtFromLocal(const LocalDateTime& local, int gmt_offset_hours) {
-  // The offset is a signed 32-bit count of seconds, as the design computes it.
+  // The offset is a signed 32-bit count of seconds: a large setting wraps as it always has.
   int32_t offset = static_cast<int32_t>(gmt_offset_hours) * 3600;
   int64_t seconds =
       int64_t{local.hour} * 3600 + local.minute * 60 + local.second + offset;

@@ -1,8 +1,10 @@
 #include "fido/stored_message.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "core/bytes.h"
@@ -20,6 +22,8 @@ constexpr char kKludgeMark = 0x01;
 constexpr size_t kMsgExtensionLength = 4;  // ".MSG"
 // How many taken numbers the writer steps over before it gives up.
 constexpr int kMaxCreateAttempts = 10000;
+// How many taken temporary names it draws again before it gives up.
+constexpr int kMaxTemporaryAttempts = 100;
 
 std::string ZoneNetNode(uint16_t zone, uint16_t net, uint16_t node) {
   return std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node);
@@ -81,6 +85,26 @@ bool DirectoryTime(const std::string& dir, struct timespec* mtime) {
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Writes the message bytes to a hidden temporary name in `dir` (no "*.msg" reader
+// picks it up). False, with nothing left behind, when it cannot be written whole.
+bool WriteTemporaryMessage(const std::string& dir, const std::string& bytes,
+                           std::string* temporary) {
+  for (int attempt = 0; attempt < kMaxTemporaryAttempts; ++attempt) {
+    *temporary = dir + ".zk-msg-" + std::to_string(getpid()) + "-" +
+                 std::to_string(RandomBetween(0, 999999)) + ".tmp";
+    File file;
+    int err = file.Create(*temporary, ShareMode::kExclusive, /*exclusive=*/true);
+    if (err == kDosFileExists) continue;
+    if (err) return false;
+    err = file.Write(bytes.data(), bytes.size());
+    if (int close_err = file.Close(); err == kDosOk) err = close_err;
+    if (err == kDosOk) return true;
+    DeleteFile(*temporary);
+    return false;
+  }
+  return false;
 }
 
 // Strict "zone:net/node" of an INTL kludge.
@@ -254,35 +278,38 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
   bytes += text;
   bytes += '\0';
 
+  // The message is written whole under a temporary name first and then linked to
+  // its number: a killed run or a full disk never leaves an empty or half message
+  // under a ".msg" name, and the link fails when the number is taken, as the
+  // exclusive create did.
+  std::string temporary;
+  if (!WriteTemporaryMessage(dir, bytes, &temporary)) return false;
   NumberHint& hint = LastNumberHint();
   struct timespec before = {};
   bool unchanged = hint.next != 0 && hint.dir == dir && DirectoryTime(dir, &before) &&
                    SameTime(before, hint.mtime);
   uint32_t number = unchanged ? hint.next : NextMessageNumber(dir);
+  bool written = false;
   for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt, ++number) {
-    if (number == 0 || number > kMaxMessageNumber) return false;
+    if (number == 0 || number > kMaxMessageNumber) break;
     const std::string path = dir + std::to_string(number) + ".msg";
-    File file;
-    int err = file.Create(path, ShareMode::kExclusive, /*exclusive=*/true);
-    if (err == kDosFileExists) continue;
-    if (err) return false;
+    if (link(temporary.c_str(), path.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
     if (!unchanged && NumberTakenInOtherCase(dir, number)) {
-      file.Close();
-      DeleteFile(path);
+      unlink(path.c_str());
       continue;
     }
-    err = file.Write(bytes.data(), bytes.size());
-    if (int close_err = file.Close(); err == kDosOk) err = close_err;
-    if (err) {
-      DeleteFile(path);
-      return false;
-    }
     if (written_path) *written_path = path;
-    hint.dir = dir;
-    hint.next = DirectoryTime(dir, &hint.mtime) ? number + 1 : 0;
-    return true;
+    written = true;
+    break;
   }
-  return false;
+  unlink(temporary.c_str());
+  if (!written) return false;
+  hint.dir = dir;
+  hint.next = DirectoryTime(dir, &hint.mtime) ? number + 1 : 0;
+  return true;
 }
 
 bool ParseStoredMessage(std::string_view bytes, StoredMessage* msg) {

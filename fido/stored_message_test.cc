@@ -272,10 +272,10 @@ TEST_F(NetmailDirTest, FailuresLeaveNoFile) {
   EXPECT_EQ(test::ListDir(Dir()), std::vector<std::string>{});
 }
 
-TEST(ParseStoredMessageTest, CrashmailSample) {
+TEST(ParseStoredMessageTest, ZoneLayoutWithBytesLeftAfterTheNuls) {
   StoredMessage msg;
   ASSERT_TRUE(ParseStoredMessage(
-      test::ReadFileOrEmpty(test::SamplesPath("crashmail-netmail.msg")), &msg));
+      test::ReadFileOrEmpty(test::FixturePath("netmail-zone-layout.msg")), &msg));
   EXPECT_EQ(msg.header.FromName, "Remote Sysop");
   EXPECT_EQ(msg.header.ToName, "Test Sysop");
   EXPECT_EQ(msg.header.Subject, "/bbs/cm/files/HELLO.ZIP");
@@ -291,7 +291,7 @@ TEST(ParseStoredMessageTest, CrashmailSample) {
 TEST(ParseStoredMessageTest, OpusLayoutWithoutClosingNul) {
   StoredMessage msg;
   ASSERT_TRUE(ParseStoredMessage(
-      test::ReadFileOrEmpty(test::SamplesPath("hpt-netmail-opus.msg")), &msg));
+      test::ReadFileOrEmpty(test::FixturePath("netmail-date-layout.msg")), &msg));
   EXPECT_EQ(msg.header.Subject, "Hello");
   EXPECT_EQ(msg.orig, (FidoAddress{2, 250, 2, 0}));
   EXPECT_EQ(msg.dest, (FidoAddress{2, 250, 1, 0}));
@@ -299,7 +299,7 @@ TEST(ParseStoredMessageTest, OpusLayoutWithoutClosingNul) {
   EXPECT_EQ(msg.text, "Hello from crashwrite.\rSecond line.\r");
 
   // The points of that layout come from the FMPT and TOPT kludges.
-  std::string bytes = test::ReadFileOrEmpty(test::SamplesPath("hpt-netmail-opus.msg"));
+  std::string bytes = test::ReadFileOrEmpty(test::FixturePath("netmail-date-layout.msg"));
   bytes.insert(190,
                "\x01"
                "FMPT 4\r\x01TOPT 7\r");
@@ -311,7 +311,7 @@ TEST(ParseStoredMessageTest, OpusLayoutWithoutClosingNul) {
 TEST(ParseStoredMessageTest, ReplyWithKludgesAndText) {
   StoredMessage msg;
   ASSERT_TRUE(ParseStoredMessage(
-      test::ReadFileOrEmpty(test::SamplesPath("htick-filefix-reply.msg")), &msg));
+      test::ReadFileOrEmpty(test::FixturePath("file-manager-reply.msg")), &msg));
   EXPECT_EQ(msg.header.Attribute, 0x0181);
   ASSERT_EQ(msg.kludges.size(), 4u);
   EXPECT_EQ(msg.kludges[2], "PID: htick/lnx 1.9 2023-01-05");
@@ -320,7 +320,7 @@ TEST(ParseStoredMessageTest, ReplyWithKludgesAndText) {
 }
 
 TEST(ParseStoredMessageTest, EveryTruncationReadsOrIsRefused) {
-  std::string bytes = test::ReadFileOrEmpty(test::SamplesPath("htick-filefix-reply.msg"));
+  std::string bytes = test::ReadFileOrEmpty(test::FixturePath("file-manager-reply.msg"));
   for (size_t n = 0; n <= bytes.size(); ++n) {
     StoredMessage msg;
     EXPECT_EQ(ParseStoredMessage(std::string_view(bytes).substr(0, n), &msg), n >= 190)

@@ -5,9 +5,14 @@
 // keyword table (kTicKeywords); a later line with the same keyword replaces the
 // earlier value; lines that match no keyword are ignored. Rewriting copies the
 // inbound TIC line by line and replaces the lines that must speak for this system:
-// From, Created, Pw, a new Path line in front of the first Path line, and this
-// forwarding's Seenby lines in front of the first Seenby line. Output lines end in
-// CR LF. Only what the inbound TIC already holds is rewritten.
+// From, To (the downlink the copy goes to), Created, Pw, a new Path line in front of
+// the first Path line, and this forwarding's Seenby lines in front of the first
+// Seenby line. Another tosser refuses a TIC addressed to someone else, without the
+// password it expects, or without Seenby lines that name us; so a TIC without Seenby
+// lines gets this forwarding's at the end, one without a Pw line gets the
+// downlink's password at the end (when it has one), and our own address for the
+// downlink stands in the Seenby lines unless one of them names it already. All
+// other lines keep their order. Output lines end in CR LF.
 //
 // The reader keeps values as the TIC holds them, so File and Replaces may name
 // paths: callers check them with IsPlainFileName before joining them to a
@@ -37,15 +42,23 @@ struct TicKeyword {
   size_t value_column;
   size_t kept_length;  // 0 for an address value
 };
-extern const TicKeyword kTicKeywords[10];
+extern const TicKeyword kTicKeywords[12];
 
 // Reads a TIC address: "zone:net/node.point" with every part optional, each part
 // read from at most 6 characters as a decimal number after leading blanks; a part
 // that does not read as a 16-bit number gives 0. No "." means the text after the
-// last separator is the node.
-FidoAddress ReadTicAddress(std::string_view text);
+// last separator is the node. A part beyond 16 bits clears `in_range`, when given:
+// such an address is invalid and must match no node.
+FidoAddress ReadTicAddress(std::string_view text, bool* in_range = nullptr);
 
-// Stores every keyword line of `lines` into `rec` (TicName is left alone).
+// Why a file name from a TIC (its File, Lfile or Fullname value) cannot be used at
+// all: "is not a plain file name" (a path: "/", a backslash or ":" in it, or "." or
+// ".."), "holds control characters", "is longer than 255 characters"; empty when
+// it can.
+std::string TicFileNameFault(std::string_view name);
+
+// Stores every keyword line of `lines` into `rec`, and the address of every Path
+// line (TicName is left alone).
 void ParseTicLines(TicLineReader& lines, TicRecord* rec);
 // The same over bytes in memory: `rec` is cleared first.
 void ParseTicText(std::string_view bytes, TicRecord* rec);
@@ -67,7 +80,18 @@ struct TicDownlink {
   FidoAddress own_address;                // the AKA that the node's UseAka selects
   std::string tic_pw;                     // the node's TicPw
   std::vector<std::string> seenby_lines;  // "Seenby ..." of every downlink, node order
+  FidoAddress address;                    // the downlink's: "To " + this address
+  std::vector<FidoAddress> tic_seenby;    // what the inbound TIC's Seenby lines name
 };
+
+// The address at the start of a Path or Seenby value ("2:250/1 1797958599 Tue ...",
+// "2:250/1@fidonet"): blanks around it, anything after it and a "@domain" are not
+// part of it.
+FidoAddress ReadListedAddress(std::string_view value, bool* in_range = nullptr);
+
+// The Seenby lines a downlink's copy gets: this forwarding's, then our own address
+// for the downlink when neither they nor the inbound TIC's Seenby lines name it.
+std::vector<std::string> SeenbyLinesFor(const TicDownlink& downlink);
 
 // Applies the rewrite rules to every line, handing each output line (without its
 // line end) to `put`; stops early when `put` returns false.

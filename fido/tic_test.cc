@@ -73,8 +73,21 @@ TEST(ParseTicTest, KeywordTable) {
        With([](TicRecord& r) { r.Desc = "second"; })},
       {"values keep their blanks", "Desc  two  words  \r\n",
        With([](TicRecord& r) { r.Desc = " two  words  "; })},
-      {"File is cut to 12", "File ABCDEFGHIJKLMNOP.ZIP\r\n",
-       With([](TicRecord& r) { r.File = "ABCDEFGHIJKL"; })},
+      {"File keeps a long name", "File Very_Long_File_Name_2026.tar.gz\r\n",
+       With([](TicRecord& r) { r.File = "Very_Long_File_Name_2026.tar.gz"; })},
+      {"File keeps 255 characters", "File " + std::string(255, 'n') + "\r\n",
+       With([](TicRecord& r) { r.File = std::string(255, 'n'); })},
+      {"a longer File shows as 256, never as another name",
+       "File " + std::string(400, 'n') + "\r\n",
+       With([](TicRecord& r) { r.File = std::string(256, 'n'); })},
+      {"Lfile and Fullname give the long name, the later line wins",
+       "File VERY_L~1.GZ\r\nFullname Other.tar.gz\r\nLfile Very Long.tar.gz\r\n",
+       With([](TicRecord& r) {
+         r.File = "VERY_L~1.GZ";
+         r.LongName = "Very Long.tar.gz";
+       })},
+      {"a Fullname of 256 characters", "fullname " + std::string(300, 'f') + "\r\n",
+       With([](TicRecord& r) { r.LongName = std::string(256, 'f'); })},
       {"texts are cut to 80", "Desc " + long_text + "\r\n",
        With([](TicRecord& r) { r.Desc = std::string(80, 'x'); })},
       {"From point 0, Origin point 5", "From 2:250/100\r\nOrigin 2:250/100.5\r\n",
@@ -96,7 +109,7 @@ TEST(ParseTicTest, KeywordTable) {
          r.Created = "by X";
        })},
       {"other lines are ignored",
-       "Lfile hello.zip\r\nSize 3000\r\nPath 2:1/1 1 x\r\nSeenby 2:1/1\r\nLdesc long\r\n"
+       "Lfiles x\r\nSize 3000\r\nPath 2:1/1 1 x\r\nSeenby 2:1/1\r\nLdesc long\r\n"
        "Areadesc Test\r\n",
        TicRecord()},
       {"a keyword alone gives an empty value", "Area\r\nArea \r\nDesc\r\n", TicRecord()},
@@ -114,7 +127,42 @@ TEST(ParseTicTest, KeywordTable) {
     EXPECT_EQ(got.From, c.want.From);
     EXPECT_EQ(got.Origin, c.want.Origin);
     EXPECT_EQ(got.File, c.want.File);
+    EXPECT_EQ(got.LongName, c.want.LongName);
   }
+}
+
+TEST(ParseTicTest, PathLinesGiveTheSystemsTheFileWentThrough) {
+  TicRecord rec = Parse(
+      "Path 2:250/1 1797958599 Tue Dec 22 16:56:39 2026 UTC htick/lnx 1.9\r\n"
+      "PATH 2:250/100@fidonet 825638400 Fri Mar 1 00:00:00 1996 GMT\r\n"
+      "path   1:2/3.4\r\nPATH HATCH_TMP\r\nPathfinder 9:9/9\r\nSeenby 2:250/7\r\n");
+  EXPECT_EQ(rec.PathAddresses,
+            (std::vector<FidoAddress>{Addr(2, 250, 1), Addr(2, 250, 100), Addr(1, 2, 3, 4),
+                                      Addr(0, 0, 0)}));
+}
+
+TEST(TicFileNameFaultTest, NamesThatCannotBeUsedAtAll) {
+  struct Case {
+    std::string name, fault;
+  } cases[] = {
+      {"HELLO.ZIP", ""},
+      {"Very_Long_File_Name_2026.tar.gz", ""},
+      {"with blanks and.dots.txt", ""},
+      {std::string(255, 'n'), ""},
+      {"", ""},  // no name: the file is reported missing
+      {std::string(256, 'n'), "is longer than 255 characters"},
+      {"../x", "is not a plain file name"},
+      {"a/b", "is not a plain file name"},
+      {"A\\B.ZIP", "is not a plain file name"},  // a path on a DOS downlink
+      {"C:X.ZIP", "is not a plain file name"},
+      {".", "is not a plain file name"},
+      {"..", "is not a plain file name"},
+      {"a\tb", "holds control characters"},
+      {std::string("a\0b", 3), "holds control characters"},
+      {"a\x7F", "holds control characters"},
+      {"a\rb", "holds control characters"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TicFileNameFault(c.name), c.fault) << c.name;
 }
 
 TEST(TicLineReaderTest, LineEndsCtrlZAndLongLines) {
@@ -133,7 +181,7 @@ TEST(TicLineReaderTest, LineEndsCtrlZAndLongLines) {
       {"empty data", "", {}},
       {"long line cut, the next one read",
        std::string(300, 'y') + "\r\nz",
-       {std::string(255, 'y'), "z"}},
+       {std::string(265, 'y'), "z"}},
       {"NUL and high bytes are kept",
        std::string("a\0\xFF", 3) + "\n",
        {std::string("a\0\xFF", 3)}},
@@ -155,10 +203,10 @@ class TicFileTest : public ::testing::Test {
   test::TempDir dir_;
 };
 
-TEST_F(TicFileTest, ReadsTheHtickSample) {
+TEST_F(TicFileTest, ReadsATicOfAnotherTosser) {
   TicRecord rec;
-  ASSERT_TRUE(ReadTic(test::SamplesPath("htick-hatched.tic"), &rec));
-  EXPECT_EQ(rec.TicName, "htick-hatched.tic");
+  ASSERT_TRUE(ReadTic(test::FixturePath("tosser-downlink.tic"), &rec));
+  EXPECT_EQ(rec.TicName, "tosser-downlink.tic");
   EXPECT_EQ(rec.Area, "TESTAREA");
   EXPECT_EQ(rec.File, "HELLO.ZIP");
   EXPECT_EQ(rec.Desc, "Hello test file");
@@ -209,7 +257,8 @@ TEST_F(TicFileTest, BadInputReadsWithoutHarm) {
   test::WriteFile(dir_ / "binary.tic", binary);
   TicRecord rec;
   EXPECT_TRUE(ReadTic(dir_ / "binary.tic", &rec));
-  EXPECT_LE(rec.File.size(), 12u);
+  EXPECT_LE(rec.File.size(), 256u);
+  EXPECT_LE(rec.LongName.size(), 256u);
   EXPECT_LE(rec.Area.size(), 80u);
 
   test::WriteFile(dir_ / "empty.tic", "");
@@ -269,12 +318,22 @@ std::string Rewrite(const std::string& tic, const TicDownlink& d) {
   return out;
 }
 
-const TicDownlink kDownlink = {
-    Addr(2, 250, 100), "downpw", {"Seenby 2:250/3.0", "Seenby 2:250/7.0"}};
+// Our address for this downlink is 2:250/100; the downlink is 2:250/3, and 2:250/7
+// gets the file too.
+const TicDownlink kDownlink = {Addr(2, 250, 100),
+                               "downpw",
+                               {"Seenby 2:250/3.0", "Seenby 2:250/7.0"},
+                               Addr(2, 250, 3),
+                               {}};
+// The Seenby lines and the password that a copy without its own gets at the end.
+const std::string kAddedTail =
+    "Seenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nSeenby 2:250/100.0\r\nPw downpw\r\n";
 
-TEST(RewriteTicTest, TheHtickSampleForOneDownlink) {
+TEST(RewriteTicTest, AnotherTossersTicForOneDownlink) {
+  TicDownlink d = kDownlink;
+  d.tic_seenby = {Addr(2, 250, 1), Addr(2, 250, 2), Addr(2, 250, 3)};
   std::string out =
-      Rewrite(test::ReadFileOrEmpty(test::SamplesPath("htick-hatched.tic")), kDownlink);
+      Rewrite(test::ReadFileOrEmpty(test::FixturePath("tosser-downlink.tic")), d);
   EXPECT_EQ(
       out,
       "Created by Zelkor v1.0.g2\r\n"
@@ -283,7 +342,7 @@ TEST(RewriteTicTest, TheHtickSampleForOneDownlink) {
       "Areadesc Test file echo\r\n"
       "Desc Hello test file\r\n"
       "From 2:250/100.0\r\n"
-      "To 2:250/3\r\n"
+      "To 2:250/3.0\r\n"
       "Origin 2:250/1\r\n"
       "Size 3000\r\n"
       "Crc F16F4D5F\r\n"
@@ -291,35 +350,107 @@ TEST(RewriteTicTest, TheHtickSampleForOneDownlink) {
       "Path 2:250/1 1797958599 Tue Dec 22 16:56:39 2026 UTC htick/lnx 1.9 2023-01-05\r\n"
       "Seenby 2:250/3.0\r\n"
       "Seenby 2:250/7.0\r\n"
+      "Seenby 2:250/100.0\r\n"
       "Seenby 2:250/1\r\n"
       "Seenby 2:250/2\r\n"
       "Seenby 2:250/3\r\n"
       "Pw downpw\r\n");
 }
 
+// What another tosser checks in the copy it receives: the To line names it, the
+// password it expects is there, and Seenby lines name every system that has the
+// file, ours included.
+TEST(RewriteTicTest, RulesThatMakeTheCopyAcceptable) {
+  TicDownlink no_pw = kDownlink;
+  no_pw.tic_pw = "";
+  TicDownlink seen_in_tic = kDownlink;  // the TIC already names us (a point-less form)
+  seen_in_tic.tic_seenby = {Addr(2, 250, 1), Addr(2, 250, 100)};
+  TicDownlink we_are_a_downlink = kDownlink;  // our AKA is one of the forwarding's
+  we_are_a_downlink.own_address = Addr(2, 250, 7);
+  struct Case {
+    const char* what;
+    TicDownlink downlink;
+    std::string tic, want;
+  } cases[] = {
+      {"To names the downlink, any case, every To line", kDownlink,
+       "To 2:250/100\nto\nTO  1:1/1\nTotal 5\nSeenby 1:1/1\nPw x\n",
+       "To 2:250/3.0\r\nTo 2:250/3.0\r\nTo 2:250/3.0\r\nTotal 5\r\n"
+       "Seenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nSeenby 2:250/100.0\r\nSeenby 1:1/1\r\n"
+       "Pw downpw\r\n"},
+      {"no To line gets none", kDownlink, "Area A\nSeenby 1:1/1\nPw x\n",
+       "Area A\r\nSeenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nSeenby 2:250/100.0\r\n"
+       "Seenby 1:1/1\r\nPw downpw\r\n"},
+      {"missing Seenby and Pw lines are added at the end, in that order", kDownlink,
+       "Area A\nFile F\nPath 1:1/1 1\n",
+       "Area A\r\nFile F\r\nPath NEW\r\nPath 1:1/1 1\r\n" + kAddedTail},
+      {"a missing Pw is not added for a downlink without a password", no_pw,
+       "Area A\nSeenby 1:1/1\n",
+       "Area A\r\nSeenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nSeenby 2:250/100.0\r\n"
+       "Seenby 1:1/1\r\n"},
+      {"a Pw line present is rewritten, never doubled", kDownlink, "Pw old\nSeenby 1:1/1\n",
+       "Pw downpw\r\nSeenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nSeenby 2:250/100.0\r\n"
+       "Seenby 1:1/1\r\n"},
+      {"our address already in the TIC's Seenby lines", seen_in_tic,
+       "Seenby 2:250/1\nSeenby 2:250/100\nPw x\n",
+       "Seenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nSeenby 2:250/1\r\nSeenby 2:250/100\r\n"
+       "Pw downpw\r\n"},
+      {"our address among the forwarding's Seenby lines", we_are_a_downlink,
+       "Seenby 1:1/1\nPw x\n",
+       "Seenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nSeenby 1:1/1\r\nPw downpw\r\n"},
+      {"every other line keeps its place", kDownlink,
+       "Created x\nFile F\nLfile Long Name.zip\nFrom 1:1/1\nSize 5\nSeenby 1:1/1\n"
+       "Ldesc l\nPw x\nCrc 1\n",
+       "Created by Zelkor v1.0.g2\r\nFile F\r\nLfile Long Name.zip\r\nFrom 2:250/100.0\r\n"
+       "Size 5\r\nSeenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nSeenby 2:250/100.0\r\n"
+       "Seenby 1:1/1\r\nLdesc l\r\nPw downpw\r\nCrc 1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Rewrite(c.tic, c.downlink), c.want);
+  }
+}
+
+TEST(RewriteTicTest, ListedAddresses) {
+  EXPECT_EQ(ReadListedAddress("2:250/1 1797958599 Tue Dec 22 16:56:39 2026 UTC"),
+            Addr(2, 250, 1));
+  EXPECT_EQ(ReadListedAddress("  2:250/1.2@fidonet  "), Addr(2, 250, 1, 2));
+  EXPECT_EQ(ReadListedAddress("2:250/100@fidonet\t9"), Addr(2, 250, 100));
+  EXPECT_EQ(ReadListedAddress(""), Addr(0, 0, 0));
+}
+
 TEST(RewriteTicTest, RulesOnOddLines) {
+  // A Seenby and a Pw line at the end, so that only the rules under test show.
+  const std::string end = "Seenby 1:1/1\nPw x\n";
+  const std::string end_out =
+      "Seenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nSeenby 2:250/100.0\r\nSeenby 1:1/1\r\n"
+      "Pw downpw\r\n";
   struct Case {
     const char* what;
     std::string tic, want;
   } cases[] = {
-      {"only what the TIC holds", "Area A\nFile F\n", "Area A\r\nFile F\r\n"},
-      {"any line starting PW is the password", "PWxyz\npw old\n",
-       "Pw downpw\r\nPw downpw\r\n"},
-      {"From in any case, even glued", "from 1:1/1\nFROMAGE\n",
-       "From 2:250/100.0\r\nFrom 2:250/100.0\r\n"},
-      {"CREATED on seven characters", "createdx\n", "Created by Zelkor v1.0.g2\r\n"},
-      {"only the first Path gets the new line in front", "Path a\npath b\n",
-       "Path NEW\r\nPath a\r\npath b\r\n"},
-      {"the placeholder is dropped, case counts", "PATH HATCH_TMP\nPath HATCH_TMP\n",
-       "Path NEW\r\nPath HATCH_TMP\r\n"},
-      {"only the first Seenby gets the new lines", "seenby 1:1/1\nSeenby 1:1/2\n",
-       "Seenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nseenby 1:1/1\r\nSeenby 1:1/2\r\n"},
-      {"other lines are copied, long ones cut", "X" + std::string(300, 'y') + "\n",
-       "X" + std::string(254, 'y') + "\r\n"},
+      {"any line starting PW is the password", "PWxyz\npw old\n" + end,
+       "Pw downpw\r\nPw downpw\r\n" + end_out},
+      {"From in any case, even glued", "from 1:1/1\nFROMAGE\n" + end,
+       "From 2:250/100.0\r\nFrom 2:250/100.0\r\n" + end_out},
+      {"CREATED on seven characters", "createdx\n" + end,
+       "Created by Zelkor v1.0.g2\r\n" + end_out},
+      {"only the first Path gets the new line in front", "Path a\npath b\n" + end,
+       "Path NEW\r\nPath a\r\npath b\r\n" + end_out},
+      {"the placeholder is dropped, case counts",
+       "PATH HATCH_TMP\nPath HATCH_TMP\n" + end,
+       "Path NEW\r\nPath HATCH_TMP\r\n" + end_out},
+      {"only the first Seenby gets the new lines", "seenby 1:1/1\nSeenby 1:1/2\nPw x\n",
+       "Seenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nSeenby 2:250/100.0\r\nseenby 1:1/1\r\n"
+       "Seenby 1:1/2\r\nPw downpw\r\n"},
+      {"other lines are copied, long ones cut", "X" + std::string(300, 'y') + "\n" + end,
+       "X" + std::string(264, 'y') + "\r\n" + end_out},
+      {"a long File line is copied whole",
+       "File " + std::string(255, 'n') + "\n" + end,
+       "File " + std::string(255, 'n') + "\r\n" + end_out},
       {"Ctrl-Z ends the copy",
        "Area A\n\x1A"
        "Area B\n",
-       "Area A\r\n"},
+       "Area A\r\n" + kAddedTail},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -346,7 +477,9 @@ TEST_F(RewriteTicFileTest, HatchedTicBecomesARealOne) {
             "Origin 2:250/100.0\r\nFROM HATCH_TMP\r\nMagic HELLO\r\nCREATED HATCH_TMP\r\n"
             "PATH HATCH_TMP\r\nSeenby 2:250/100.0\r\nPW\r\n");
 
-  ASSERT_EQ(RewriteTic(dir_ / "ZKHATCH.$$$", dir_ / "ZK000001.TIC", kDownlink, 0),
+  TicDownlink d = kDownlink;
+  d.tic_seenby = {Addr(2, 250, 100)};  // as forwarding reads them from the TIC
+  ASSERT_EQ(RewriteTic(dir_ / "ZKHATCH.$$$", dir_ / "ZK000001.TIC", d, 0),
             TicRewriteResult::kOk);
   std::string out = test::ReadFileOrEmpty(dir_ / "ZK000001.TIC");
   std::regex want(

@@ -4,7 +4,7 @@
 // The input is split into MSG1.IX and MSG1.DAT (the first two bytes give the index
 // length). The conference is opened, summarised and walked position by position
 // (header, text, find by number), and the first message found is marked handled.
-// The designed fatal errors ("Error reading index header", "MsgNumber mismatch",
+// The reader's own fatal errors ("Error reading index header", "MsgNumber mismatch",
 // ...) are outcomes, not faults: the exit procedure turns them into an exception
 // that ends the iteration. Anything else that goes wrong is a finding.
 #include <sys/stat.h>

@@ -1,16 +1,12 @@
 #include "isam/isam.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "core/bytes.h"
 #include "isam/data_file.h"
 #include "isam/index_file.h"
 #include "platform/dos_error.h"
+#include "platform/file_system.h"
 
 namespace zk::isam {
 namespace {
@@ -22,18 +18,8 @@ uint8_t g_net_type = 0;
 // never meets a region lock a program takes on the file's own bytes.
 constexpr uint64_t kPairLockOffset = uint64_t{1} << 62;
 
-bool OfdLock(int fd, short type, uint64_t offset, uint64_t length) {
-  struct flock fl = {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(offset);
-  fl.l_len = static_cast<off_t>(length);
-  while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-    if (errno == EINTR) continue;
-    return false;
-  }
-  return true;
-}
+bool LockPair(File& dat, LockKind kind) { return dat.LockRange(kPairLockOffset, 1, kind); }
+bool UnlockPair(File& dat) { return dat.UnlockRange(kPairLockOffset, 1); }
 
 int OpenStatus(int dos_error) {
   return dos_error == kDosAccessDenied ? kShareConflict : kOpenError + dos_error;
@@ -90,30 +76,23 @@ int CreateFileBlock(const std::string& name, uint32_t record_length,
   if (!ValidLayout(record_length, keys)) return SetIsamStatus(kBadParameter);
   // Both files are written under temporary names and moved into place, the index
   // first: a pair is either complete or absent (the .DAT decides).
-  const std::string dat = name + ".DAT", ix = name + ".IX";
-  const std::string dat_tmp = dat + ".new", ix_tmp = ix + ".new";
-  {
-    File f;
-    if (int err = f.Create(ix_tmp, ShareMode::kExclusive))
-      return SetIsamStatus(OpenStatus(err));
-    IndexFile index(f);
-    if (int st = index.Initialise(keys)) return SetIsamStatus(st);
-    if (f.Sync() != 0) return SetIsamStatus(kIndexIoError);
+  ReplacementFile ix(name + ".IX"), dat(name + ".DAT");
+  if (int err = ix.Create()) return SetIsamStatus(OpenStatus(err));
+  IndexFile index(ix.file());
+  if (int st = index.Initialise(keys)) return SetIsamStatus(st);
+  if (int err = dat.Create()) return SetIsamStatus(OpenStatus(err));
+  std::vector<uint8_t> head(record_length, 0);
+  DatHeader h;
+  h.record_length = record_length;
+  EncodeDatHeader(h, head.data());
+  if (dat.file().WriteAt(0, head.data(), head.size()) != 0) return SetIsamStatus(kDataIoError);
+  if (ix.file().Sync() != 0) return SetIsamStatus(kIndexIoError);
+  if (dat.file().Sync() != 0) return SetIsamStatus(kDataIoError);
+  if (int err = ix.Commit(/*durable=*/false)) return SetIsamStatus(kOpenError + err);
+  if (int err = dat.Commit(/*durable=*/false)) {
+    CurrentFileSystem().Remove(name + ".IX");  // no index without its data file
+    return SetIsamStatus(kOpenError + err);
   }
-  {
-    File f;
-    if (int err = f.Create(dat_tmp, ShareMode::kExclusive))
-      return SetIsamStatus(OpenStatus(err));
-    std::vector<uint8_t> head(record_length, 0);
-    DatHeader h;
-    h.record_length = record_length;
-    EncodeDatHeader(h, head.data());
-    if (f.WriteAt(0, head.data(), head.size()) != 0 || f.Sync() != 0)
-      return SetIsamStatus(kDataIoError);
-  }
-  if (std::rename(ix_tmp.c_str(), ix.c_str()) != 0 ||
-      std::rename(dat_tmp.c_str(), dat.c_str()) != 0)
-    return SetIsamStatus(kOpenError + DosErrorFromErrno(errno, true));
   return SetIsamStatus(kOk);
 }
 
@@ -130,8 +109,7 @@ class FileBlock::Session {
       return;
     }
     if (!fb.locked_) {
-      short type = change ? F_WRLCK : F_RDLCK;
-      if (!OfdLock(fb.dat_.fd(), type, kPairLockOffset, 1)) {
+      if (!LockPair(fb.dat_, change ? LockKind::kExclusive : LockKind::kShared)) {
         status_ = kLockConflict;
         return;
       }
@@ -149,7 +127,7 @@ class FileBlock::Session {
     }
   }
   ~Session() {
-    if (own_lock_) OfdLock(fb_.dat_.fd(), F_UNLCK, kPairLockOffset, 1);
+    if (own_lock_) UnlockPair(fb_.dat_);
   }
   int status() const { return status_; }
 
@@ -209,7 +187,7 @@ int FileBlock::Open(const std::string& name, bool read_only, bool save_mode,
   if (int err = fb->dat_.Open(name + ".DAT", mode)) return SetIsamStatus(OpenStatus(err));
   if (int err = fb->ix_.Open(name + ".IX", mode)) return SetIsamStatus(OpenStatus(err));
   // The layout comes from the files themselves, read under a shared lock.
-  if (!OfdLock(fb->dat_.fd(), F_RDLCK, kPairLockOffset, 1))
+  if (!LockPair(fb->dat_, LockKind::kShared))
     return SetIsamStatus(kLockConflict);
   uint8_t head[kDatHeaderSize];
   size_t got = 0;
@@ -224,7 +202,7 @@ int FileBlock::Open(const std::string& name, bool read_only, bool save_mode,
   }
   IndexFile index(fb->ix_);
   if (st == kOk) st = index.ReadHeader();
-  OfdLock(fb->dat_.fd(), F_UNLCK, kPairLockOffset, 1);
+  UnlockPair(fb->dat_);
   if (st != kOk) return SetIsamStatus(st);
   for (const IxKey& k : index.header().keys) fb->keys_.push_back(k.descriptor);
   fb->positions_.assign(fb->keys_.size(), KeyPosition{});
@@ -245,7 +223,7 @@ int FileBlock::Close() {
 
 int FileBlock::LockFileBlock() {
   if (locked_) return SetIsamStatus(kOk);
-  if (!OfdLock(dat_.fd(), read_only_ ? F_RDLCK : F_WRLCK, kPairLockOffset, 1))
+  if (!LockPair(dat_, read_only_ ? LockKind::kShared : LockKind::kExclusive))
     return SetIsamStatus(kLockConflict);
   locked_ = true;
   return SetIsamStatus(kOk);
@@ -261,8 +239,7 @@ int FileBlock::UnlockFileBlock() {
     if (ix_unsynced_) ix_.Sync();
     dat_unsynced_ = ix_unsynced_ = false;
   }
-  return SetIsamStatus(OfdLock(dat_.fd(), F_UNLCK, kPairLockOffset, 1) ? kOk
-                                                                       : kLockConflict);
+  return SetIsamStatus(UnlockPair(dat_) ? kOk : kLockConflict);
 }
 
 // ---- Fixed-length records ---------------------------------------------------------

@@ -19,8 +19,8 @@
 //   slot is validated and every walk is bounded.
 // - A record reaches the disk before the index entries that point at it, and index
 //   entries leave the disk before the record they point at is freed.
-// - Like the design's kit, every operation also leaves its outcome in the kit's
-//   process-wide status (IsamOK / IsamError); the database layer reads it there.
+// - As callers of an ISAM kit expect, every operation also leaves its outcome in
+//   the kit's process-wide status (IsamOK / IsamError); the database layer reads it there.
 //   The status is per thread; a FileBlock is used by one thread at a time.
 #pragma once
 

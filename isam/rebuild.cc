@@ -4,9 +4,6 @@
 // gives the slot count), so a damaged header or free chain loses nothing. The new
 // pair is built under a temporary name and moved into place at the end; the old
 // data file stays as NAME.SAV.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "isam/data_file.h"
 #include "isam/isam.h"
 #include "platform/dos_error.h"
+#include "platform/file_system.h"
 
 namespace zk::isam {
 namespace {
@@ -214,9 +212,10 @@ int RebuildFileBlock(const std::string& name, bool variable, uint32_t record_len
       if (st == kOk) st = close;
     }
   }
+  FileSystem& fs = CurrentFileSystem();
   if (st != kOk) {
-    std::remove((tmp + ".DAT").c_str());
-    std::remove((tmp + ".IX").c_str());
+    fs.Remove(tmp + ".DAT");
+    fs.Remove(tmp + ".IX");
     return SetIsamStatus(st);
   }
   std::string msg = "Rebuild of " + dat + "\r\n" + report;
@@ -225,16 +224,21 @@ int RebuildFileBlock(const std::string& name, bool variable, uint32_t record_len
   // The old data file is kept as NAME.SAV (a second name for it, or a copy), then the
   // new data file replaces it in one step and the index follows.
   const std::string sav = name + ".SAV";
-  std::remove(sav.c_str());
-  if (link(dat.c_str(), sav.c_str()) != 0) {
-    std::string bytes;
-    if (ReadWholeFile(dat, &bytes) != 0 || WriteWholeFile(sav, bytes) != 0)
-      return SetIsamStatus(kDataIoError);
+  fs.Remove(sav);
+  st = LinkOrCopy(dat, sav).ok() ? kOk : kDataIoError;
+  if (st == kOk) {
+    if (int err = fs.Rename(tmp + ".DAT", dat)) st = kOpenError + err;
   }
-  if (std::rename((tmp + ".DAT").c_str(), dat.c_str()) != 0 ||
-      std::rename((tmp + ".IX").c_str(), ix.c_str()) != 0)
-    return SetIsamStatus(kOpenError + DosErrorFromErrno(errno, true));
-  return SetIsamStatus(kOk);
+  if (st == kOk) {
+    if (int err = fs.Rename(tmp + ".IX", ix)) st = kOpenError + err;
+  }
+  if (st != kOk) {
+    // What did not take its place goes; the .DAT in place decides what the pair
+    // holds, and the next rebuild makes its index.
+    fs.Remove(tmp + ".DAT");
+    fs.Remove(tmp + ".IX");
+  }
+  return SetIsamStatus(st);
 }
 
 }  // namespace zk::isam

@@ -27,6 +27,8 @@ int DosErrorFromErrno(int err, bool writing) {
       return kDosInvalidAccess;
     case EEXIST:
       return kDosFileExists;
+    case EXDEV:
+      return kDosNotSameDevice;
     case ENOSPC:
       return kDosWriteError;
     case EIO:

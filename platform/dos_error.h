@@ -2,7 +2,7 @@
 //
 // The programs report failures with the codes of the DOS error table (2 file not
 // found, 5 access denied, ...). On Linux every errno is turned into one of those
-// codes here, in one place, so that log texts read as designed.
+// codes here, in one place, so that log texts read as the sysop knows them.
 #pragma once
 
 namespace zk {
@@ -14,6 +14,7 @@ inline constexpr int kDosTooManyOpenFiles = 4;
 inline constexpr int kDosAccessDenied = 5;
 inline constexpr int kDosInvalidHandle = 6;
 inline constexpr int kDosInvalidAccess = 12;
+inline constexpr int kDosNotSameDevice = 17;  // rename or link across filesystems
 inline constexpr int kDosNoMoreFiles = 18;
 inline constexpr int kDosFileExists = 80;
 inline constexpr int kDosReadError = 100;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/dos_error.h"
+#include "platform/file_system.h"
 
 namespace zk {
 namespace {
@@ -90,6 +91,15 @@ int File::Create(const std::string& path, ShareMode mode, bool exclusive) {
   return kDosOk;
 }
 
+int File::OpenAppend(const std::string& path) {
+  Close();
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  fd_ = fd;
+  path_ = path;
+  return kDosOk;
+}
+
 int File::Close() {
   if (fd_ < 0) return kDosOk;
   int rc = ::close(fd_);
@@ -117,17 +127,7 @@ int File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
 
 int File::WriteAt(uint64_t offset, const void* buf, size_t n) {
   if (fd_ < 0) return kDosInvalidHandle;
-  size_t total = 0;
-  while (total < n) {
-    ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + total, n - total,
-                         static_cast<off_t>(offset + total));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return errno == ENOSPC ? kDosWriteError : LastError(true);
-    }
-    total += static_cast<size_t>(r);
-  }
-  return kDosOk;
+  return CurrentFileSystem().WriteAt(fd_, offset, buf, n);
 }
 
 int File::Read(void* buf, size_t n, size_t* got) {
@@ -149,16 +149,7 @@ int File::Read(void* buf, size_t n, size_t* got) {
 
 int File::Write(const void* buf, size_t n) {
   if (fd_ < 0) return kDosInvalidHandle;
-  size_t total = 0;
-  while (total < n) {
-    ssize_t r = ::write(fd_, static_cast<const char*>(buf) + total, n - total);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return LastError(true);
-    }
-    total += static_cast<size_t>(r);
-  }
-  return kDosOk;
+  return CurrentFileSystem().Write(fd_, buf, n);
 }
 
 int File::Seek(uint64_t offset) {
@@ -170,6 +161,18 @@ int File::Append(const void* buf, size_t n) {
   if (fd_ < 0) return kDosInvalidHandle;
   if (::lseek(fd_, 0, SEEK_END) < 0) return LastError();
   return Write(buf, n);
+}
+
+int File::AppendShared(const void* buf, size_t n) {
+  if (fd_ < 0) return kDosInvalidHandle;
+  while (flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? kDosAccessDenied : LastError();
+  }
+  int err = Write(buf, n);
+  while (flock(fd_, LOCK_UN) != 0 && errno == EINTR) {
+  }
+  return err;
 }
 
 int64_t File::Size(int* error) const {
@@ -189,11 +192,12 @@ int File::Truncate(uint64_t size) {
 
 int File::Sync() {
   if (fd_ < 0) return kDosInvalidHandle;
-  return fdatasync(fd_) == 0 ? kDosOk : LastError(true);
+  return CurrentFileSystem().Sync(fd_);
 }
 
-bool File::LockRange(uint64_t offset, uint64_t length) {
-  return fd_ >= 0 && OfdLock(fd_, F_WRLCK, offset, length);
+bool File::LockRange(uint64_t offset, uint64_t length, LockKind kind) {
+  return fd_ >= 0 &&
+         OfdLock(fd_, kind == LockKind::kShared ? F_RDLCK : F_WRLCK, offset, length);
 }
 
 bool File::UnlockRange(uint64_t offset, uint64_t length) {
@@ -220,25 +224,23 @@ int WriteWholeFile(const std::string& path, const std::string& data) {
   return f.Close();
 }
 
-int AppendToFile(const std::string& path, const std::string& data) {
+int AppendToFile(const std::string& path, const std::string& data, bool* opened) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (opened) *opened = fd >= 0;
   if (fd < 0) return LastError(true);
-  size_t total = 0;
-  while (total < data.size()) {
-    ssize_t r = ::write(fd, data.data() + total, data.size() - total);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      int err = LastError(true);
-      ::close(fd);
-      return err;
-    }
-    total += static_cast<size_t>(r);
-  }
-  return ::close(fd) == 0 ? kDosOk : LastError(true);
+  int err = CurrentFileSystem().Write(fd, data.data(), data.size());
+  if (::close(fd) != 0 && err == kDosOk) err = LastError(true);
+  return err;
+}
+
+bool IsReadWritableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(path.c_str(), R_OK | W_OK) == 0;
 }
 
 int DeleteFile(const std::string& path) {
-  return ::unlink(path.c_str()) == 0 ? kDosOk : LastError();
+  return CurrentFileSystem().Remove(path);
 }
 
 }  // namespace zk

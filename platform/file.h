@@ -1,17 +1,19 @@
 // File: one open file in a DOS sharing mode.
 //
-// The design opens shared files in DOS sharing modes; here they are flock() locks
+// Shared files are opened in DOS sharing modes; here they are flock() locks
 // taken right after open(2), never waiting:
 //   kExclusive  (DOS 0x82, compatibility mode): flock(LOCK_EX|LOCK_NB)
 //   kDenyNone   (DOS 0x42, read/write deny-none): flock(LOCK_SH|LOCK_NB)
 //   kReadOnly   read access, deny-none:            flock(LOCK_SH|LOCK_NB)
 // so a deny-none open conflicts only with an exclusive holder. A conflict is DOS
-// error 5, as a sharing violation was. Callers retry as the design says.
+// error 5, as a sharing violation was. Callers retry by their own counts and waits.
 //
 // Byte-range locks (LockRange) are open-file-description locks (F_OFD_SETLK): a lock
 // space of their own, separate from flock, that works between processes and threads.
 //
-// Every operation returns a DOS error code (0 = success); see dos_error.h.
+// Writes, flushes and deletes go through the current FileSystem (file_system.h), so
+// that tests can make them fail. Every operation returns a DOS error code (0 =
+// success); see dos_error.h.
 // A File is owned by one thread at a time.
 #pragma once
 
@@ -22,6 +24,7 @@
 namespace zk {
 
 enum class ShareMode { kExclusive, kDenyNone, kReadOnly };
+enum class LockKind { kShared, kExclusive };
 
 class File {
  public:
@@ -37,6 +40,10 @@ class File {
   // Creates (or truncates) a file for reading and writing. With `exclusive` an
   // existing file is an error (80) and is left alone.
   int Create(const std::string& path, ShareMode mode, bool exclusive = false);
+  // Opens an existing file for appending only (O_APPEND: every write lands at the
+  // end of the file, whole, even with other writers). No sharing lock is held
+  // while it stays open: AppendShared takes it for each write.
+  int OpenAppend(const std::string& path);
   int Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -49,13 +56,19 @@ class File {
   int Write(const void* buf, size_t n);
   int Seek(uint64_t offset);
   int Append(const void* buf, size_t n);  // writes at the end of the file
+  // One write at the end of a file opened by OpenAppend, under the deny-none
+  // sharing lock taken for this write only: DOS 5 when an exclusive holder has
+  // the file, as a deny-none open would be refused.
+  int AppendShared(const void* buf, size_t n);
   // Size in bytes, or -1 with *error set.
   int64_t Size(int* error = nullptr) const;
   int Truncate(uint64_t size);
   int Sync();
 
-  // Non-blocking byte-range locks; false when another holder has the range.
-  bool LockRange(uint64_t offset, uint64_t length);
+  // Non-blocking byte-range locks; false when another holder has the range. Shared
+  // locks of several holders may overlap; an exclusive one overlaps no other.
+  // Unlocking a range gives up whichever kind this File holds on it.
+  bool LockRange(uint64_t offset, uint64_t length, LockKind kind = LockKind::kExclusive);
   bool UnlockRange(uint64_t offset, uint64_t length);
 
   int fd() const { return fd_; }
@@ -69,7 +82,13 @@ class File {
 // Whole-file helpers for small files (lists, templates, test fixtures).
 int ReadWholeFile(const std::string& path, std::string* out);
 int WriteWholeFile(const std::string& path, const std::string& data);
-int AppendToFile(const std::string& path, const std::string& data);  // creates when missing
+// Creates the file when missing. `opened` (if given) tells whether the file was
+// opened, so that a caller can tell a failed open from a failed write or close.
+int AppendToFile(const std::string& path, const std::string& data, bool* opened = nullptr);
 int DeleteFile(const std::string& path);
+// True when `path` is a regular file this process may read and write: an open
+// that fails on such a file met another holder's lock (DOS error 5 stands for
+// both a sharing conflict and no access).
+bool IsReadWritableFile(const std::string& path);
 
 }  // namespace zk

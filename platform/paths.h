@@ -1,6 +1,6 @@
 // The program's own path and the parts of a path.
 //
-// The design takes its home directory from the running program's path. Here the
+// A program takes its home directory from its own path. The
 // path is argv[0] when it holds a "/", otherwise the first match of it in PATH,
 // made absolute but with symbolic links NOT resolved: a sysop links the programs
 // into the BBS directory and "/bbs/zelkor FILE" finds /bbs/ZKCONFIG.DAT.

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev zlib1g-dev
-  tmux crashmail clang libclang-rt-dev python3 time
+  tmux crashmail binkd clang libclang-rt-dev python3 time
 )
 
 missing=()

@@ -107,8 +107,8 @@ std::string SourcePath(const std::string& relative) {
   return EnvOr("ZK_SOURCE_DIR", ".") + "/" + relative;
 }
 
-std::string SamplesPath(const std::string& name) {
-  return EnvOr("ZK_SAMPLES_DIR", SourcePath("../shared/samples")) + "/" + name;
+std::string FixturePath(const std::string& name) {
+  return SourcePath("tests/data/" + name);
 }
 
 std::string ReadFileOrEmpty(const std::string& path) {

@@ -41,7 +41,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
 
 std::string BinPath(const std::string& program);        // $ZK_BIN_DIR/program
 std::string SourcePath(const std::string& relative);    // $ZK_SOURCE_DIR/relative
-std::string SamplesPath(const std::string& name);       // the shared samples folder
+std::string FixturePath(const std::string& name);       // tests/data/name
 
 std::string ReadFileOrEmpty(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);

@@ -7,6 +7,8 @@
 
 #include <ctime>
 
+#include "core/log.h"
+#include "testing/faulty_file_system.h"
 #include "testing/test_support.h"
 
 namespace zk {
@@ -53,6 +55,57 @@ TEST(FileMovesTest, FailuresLeaveEverythingInPlace) {
   EXPECT_FALSE(CopyFile(dir / "A", dir / "no/such/dir/A"));
   EXPECT_FALSE(MoveFile(dir / "A", dir / "no/such/dir/A"));
   EXPECT_EQ(test::ListDir(dir.path()), (std::vector<std::string>{"A"}));
+}
+
+// The moves and copies of the pipeline at every failing step, with the source and
+// destination on different filesystems: the file is whole where it is found, the
+// source is never gone before the destination is whole, and the failure is logged.
+TEST(FileMovesTest, EveryFaultOfAMoveOrACopyLosesNothingAndIsLogged) {
+  test::FaultyFileSystem fs;
+  fs.SeparateDirectories(true);
+  ScopedFileSystem use(&fs);
+  const std::string data(200000, 'z');
+  for (bool move : {true, false}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    struct Dirs {
+      test::TempDir inbound, target, logs;
+    };
+    auto setup = [&](Dirs& d) {
+      test::WriteFile(d.inbound / "A.ZIP", data);
+      test::WriteFile(d.target / "A.ZIP", "an older A.ZIP");
+      ASSERT_TRUE(OpenLog(d.logs / "ZELKOR.LOG", "1.0.g2", {}));
+    };
+    auto work = [&](Dirs& d) {
+      return move ? MoveFile(d.inbound / "A.ZIP", d.target / "A.ZIP")
+                  : CopyFile(d.inbound / "A.ZIP", d.target / "A.ZIP");
+    };
+    test::Counts steps;
+    {
+      Dirs d;
+      setup(d);
+      steps = test::CountSteps(fs, [&] { ASSERT_TRUE(work(d)); });
+    }
+    for (const test::Fault& fault : test::EveryFault(steps)) {
+      SCOPED_TRACE(fault.Name());
+      Dirs d;
+      setup(d);
+      fs.Plan(fault);
+      EXPECT_FALSE(work(d));
+      fs.Plan({});  // the log can be read
+      std::string source = test::ReadFileOrEmpty(d.inbound / "A.ZIP");
+      std::string target = test::ReadFileOrEmpty(d.target / "A.ZIP");
+      EXPECT_TRUE(target == data || target == "an older A.ZIP");
+      if (target != data || !move) {
+        EXPECT_EQ(source, data);
+      }
+      EXPECT_EQ(test::ListDir(d.target.path()), std::vector<std::string>{"A.ZIP"});
+      if (fault.kind != test::Fault::kDiskFull) {  // a full disk takes the log too
+        EXPECT_NE(test::ReadFileOrEmpty(d.logs / "ZELKOR.LOG").find("! Problem File : "),
+                  std::string::npos);
+      }
+    }
+  }
+  CloseLog();
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ constexpr uint16_t kForwardAttributes =
 // A subject holds at most 71 characters before its closing NUL.
 constexpr size_t kSubjectMax = kMsgSubjectSize - 1;
 constexpr size_t kTicNameLength = 12;  // "ZK123456.TIC"
+// Random names drawn before the search for a free outbound TIC name gives up: a
+// directory that answers every name as taken (or a million TICs) must not hang
+// the run.
+constexpr int kMaxOutboundNameAttempts = 10000;
 
 struct Downlink {
   NodeRecord node;
@@ -35,6 +39,12 @@ struct Downlink {
 const FidoAddress& OwnAddressFor(const ConfigRecord& config, const NodeRecord& node) {
   size_t aka = node.UseAka < config.Address.size() ? node.UseAka : 0;
   return config.Address[aka];
+}
+
+// The mailer reads a file-attach subject as paths separated by blanks.
+bool FitsAttachSubject(const std::string& queue_dir, const std::string& file_name) {
+  return queue_dir.size() + file_name.size() <= kSubjectMax &&
+         file_name.find(' ') == std::string::npos;
 }
 
 uint16_t MessageAttributes(uint16_t node_flags) {
@@ -89,8 +99,8 @@ std::vector<Downlink> CollectDownlinks(NodeDatabase& nodes, const AreaRecord& ar
 
 // Sends the file to one downlink; false when the TIC processing must stop.
 bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& tic,
-                    const std::string& dir,
-                    const std::vector<std::string>& seenby_lines) {
+                    const std::string& dir, const std::vector<std::string>& seenby_lines,
+                    const std::vector<FidoAddress>& tic_seenby) {
   const ConfigRecord& config = *ctx.config;
   std::string address = AddressText(d.node.NodeAddress);
   ShowDownlinkLine(address);
@@ -99,7 +109,13 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
   std::string tic_name;
   if (send_tic) {
     tic_name = MakeOutboundTicName(config.OutboundTicDir);
-    TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines};
+    if (tic_name.empty()) {
+      ConsoleLine("Unable to Create Tic File");
+      LogLine("! No free outbound TIC name in " + config.OutboundTicDir);
+      return false;
+    }
+    TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines,
+                         d.node.NodeAddress, tic_seenby};
     switch (RewriteTic(dir + tic.TicName, config.OutboundTicDir + tic_name, downlink,
                        config.GmtOffset)) {
       case TicRewriteResult::kOk:
@@ -135,20 +151,24 @@ std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
   File file;
   if (file.Open(tic_path, ShareMode::kReadOnly) != 0) return seen;
   TicLineReader lines(&file);
-  for (std::string line; lines.Next(&line);)
-    if (line.size() > 6 && UpCaseText(line.substr(0, 6)) == "SEENBY")
-      seen.push_back(ReadTicAddress(TrimBlanks(line.substr(6))));
+  for (std::string line; lines.Next(&line);) {
+    if (line.size() <= 6 || UpCaseText(line.substr(0, 6)) != "SEENBY") continue;
+    bool in_range = true;
+    FidoAddress a = ReadListedAddress(line.substr(6), &in_range);
+    if (in_range) seen.push_back(a);  // an invalid address names no node
+  }
   return seen;
 }
 
 std::string MakeOutboundTicName(const std::string& dir) {
-  while (true) {
+  for (int attempt = 0; attempt < kMaxOutboundNameAttempts; ++attempt) {
     std::string digits = std::to_string(RandomBetween(0, 999999));
     std::string name = "ZK" + std::string(6 - digits.size(), '0') + digits + ".TIC";
     // The names are ours and upper case: an exact test suffices, and it does not
     // read a directory of thousands of outbound TICs for every name.
     if (!PathExists(dir + name)) return name;
   }
+  return std::string();
 }
 
 std::vector<std::string> MessageSubjects(const std::string& outbound_tic_dir,
@@ -169,14 +189,24 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
                       const TicRecord& tic, const std::string& dir,
                       const std::string& file_path) {
   ForwardResult result;
-  std::vector<Downlink> list =
-      CollectDownlinks(*ctx.nodes, area, tic, SeenbyAddresses(dir + tic.TicName));
+  std::vector<FidoAddress> tic_seenby = SeenbyAddresses(dir + tic.TicName);
+  std::vector<Downlink> list = CollectDownlinks(*ctx.nodes, area, tic, tic_seenby);
   std::vector<std::string> seenby_lines;
   for (const Downlink& d : list) seenby_lines.push_back(SeenbyLine(d.node.NodeAddress));
   bool copied = false;
   for (const Downlink& d : list) {
     if (!d.receives) continue;
     if (!copied) {
+      if (!FitsAttachSubject(ctx.config->QueueDir, tic.File)) {
+        ++Counters().Bad;
+        ConsoleLine("File name cannot be sent in a file-attach message: " + tic.File);
+        LogLine("! File name cannot be sent in a file-attach message (a blank, or more "
+                "than 71 characters with the queue directory): " + ctx.config->QueueDir +
+                tic.File);
+        result.go_on = false;
+        result.name_unsendable = true;
+        return result;
+      }
       if (!CopyFile(file_path, ctx.config->QueueDir + tic.File)) {
         ++Counters().Bad;
         ConsoleLine("Unable to Copy file: " + tic.File);
@@ -187,7 +217,7 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
       }
       copied = true;
     }
-    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines)) {
+    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines, tic_seenby)) {
       result.go_on = false;
       return result;
     }

@@ -25,6 +25,10 @@ namespace zk {
 struct ForwardResult {
   bool go_on = true;  // false: the TIC processing must stop
   int sent = 0;       // downlinks that got the file
+  // The file's name cannot stand in a file-attach subject (QueueDir + name over 71
+  // characters, or a blank in it, which ends a path there): no downlink can be
+  // sent the file, ever; the caller moves the TIC to the bad directory.
+  bool name_unsendable = false;
 };
 
 // Forwards `file_path` (the file that the TIC dir + tic.TicName names, as it is
@@ -36,7 +40,8 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
 // The addresses of the TIC's Seenby lines.
 std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path);
 
-// "ZK" + six random digits + ".TIC", not yet present in `dir`.
+// "ZK" + six random digits + ".TIC", not yet present in `dir`; empty when no free
+// name was found in a bounded number of draws.
 std::string MakeOutboundTicName(const std::string& dir);
 
 // The subjects of a downlink's messages: one with the TIC and the queued file, or

@@ -1,12 +1,12 @@
 #include "tosser/lists.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "core/text.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 
 namespace zk {
 namespace {
@@ -35,8 +35,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-int AppendRunLaterLine(const std::string& path, const std::string& line) {
-  return AppendToFile(path, line + "\r\n");
+int AppendRunLaterLine(const std::string& path, const std::string& line, bool* opened) {
+  return AppendToFile(path, line + "\r\n", opened);
 }
 
 int UpdateAliasList(const std::string& path, const std::string& magic,
@@ -58,16 +58,7 @@ int UpdateAliasList(const std::string& path, const std::string& magic,
   if (!replaced) lines.push_back(new_line);
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  std::string temporary = path + ".new";
-  if (int werr = WriteWholeFile(temporary, text)) {
-    DeleteFile(temporary);
-    return werr;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    DeleteFile(temporary);
-    return kDosAccessDenied;
-  }
-  return kDosOk;
+  return ReplaceFileWhole(path, text);
 }
 
 }  // namespace zk

@@ -4,6 +4,7 @@ zk_library(zk_pipeline SOURCES
   announce.cc
   bad_tic.cc
   cleanup.cc
+  dupe_check.cc
   file_moves.cc
   forward.cc
   keywords.cc
@@ -14,6 +15,7 @@ zk_test(pipeline_test SOURCES
   announce_test.cc
   cleanup_test.cc
   file_moves_test.cc
+  forward_test.cc
   keywords_test.cc
   lists_test.cc
   DEPS zk_pipeline)

@@ -4,24 +4,21 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "db/areadb.h"
 #include "core/config.h"
 #include "core/console.h"
 #include "core/halt.h"
 #include "core/log.h"
-#include "db/nodedb.h"
-#include "core/shared_file.h"
 #include "core/text.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
-#include "platform/file.h"
-#include "platform/paths.h"
+#include "tosser/areamgr_run.h"
 #include "tosser/cleanup.h"
+#include "tosser/dupe_check.h"
+#include "tosser/program_run.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
 #include "tosser/toss.h"
 #include "tosser/toss_context.h"
-#include "wildcat/makewild.h"
 
 namespace zk {
 namespace {
@@ -69,224 +66,55 @@ bool ReadAddressPart(std::string_view text, uint16_t* value) {
   return true;
 }
 
-// ---------------------------------------------------------------------------
-// Steps that other parts of the suite fill in. Until they are built each one
-// says so in the activity log; none of them pretends to have done its work.
-
-enum class DatabaseOpen { kOk, kAreaFailed, kNodeFailed };
-
-// The run's open databases, from start-up until the exit procedure; the TIC
-// pipeline reaches them through the run's TossContext.
-std::unique_ptr<AreaDatabase> area_db;
-std::unique_ptr<NodeDatabase> node_db;
-
-// Opens ALLAREAS and ALLNODES in DataDir (the area database first), creating a
-// missing pair silently: save mode when SaveMode is 2, network mode when NetType
-// is not 0.
-DatabaseOpen OpenAreaAndNodeDatabases(const ConfigRecord& config,
-                                      const MakewildRecord& makewild) {
-  bool save = makewild.SaveMode == 2, network = makewild.NetType != 0;
-  area_db = AreaDatabase::OpenIn(config.DataDir, save, network);
-  if (!area_db) return DatabaseOpen::kAreaFailed;
-  node_db = NodeDatabase::OpenIn(config.DataDir, save, network);
-  if (!node_db) return DatabaseOpen::kNodeFailed;
-  return DatabaseOpen::kOk;
-}
-
-// Closes what OpenAreaAndNodeDatabases opened, the node database first.
-void CloseAreaDatabase() {
-  if (area_db) area_db->Done();
-  area_db.reset();
-}
-void CloseNodeDatabase() {
-  if (node_db) node_db->Done();
-  node_db.reset();
-}
-
-void CloseAreaAndNodeDatabases() {
-  LogLine("$ Closing Node Database");
-  CloseNodeDatabase();
-  LogLine("$ Closing Area Database");
-  CloseAreaDatabase();
-}
-
-void RunAreaManager() { LogLine("! Area manager is not available in this build"); }
-
-void NotifyAllDownlinks() { LogLine("! Notify is not available in this build"); }
-
-void NotifyNode(const FidoAddress& address) {
-  LogLine("! Notify of " + AddressText(address) + " is not available in this build");
+// The addresses of the notify pass, as typed: with NOTIFY alone every argument
+// after the first; with other commands (FILE AREAMGR NOTIFY) the address texts.
+std::vector<std::string> NotifyArguments(const std::vector<std::string>& args,
+                                         uint16_t commands) {
+  if (commands == kCommandNotify) return {args.begin() + 1, args.end()};
+  std::vector<std::string> addresses;
+  for (const std::string& a : args)
+    if (IsAddressText(a)) addresses.push_back(a);
+  return addresses;
 }
 
 // ---------------------------------------------------------------------------
 
-// What the run holds, so that every end gives back exactly that.
+// The processor's run: the shared start-up and exit procedure, and the work its
+// command words select.
 class Processor {
  public:
-  Processor(int argc, char** argv) : program_path_(ProgramPath(argv[0])) {
-    for (int i = 1; i < argc; ++i) args_.emplace_back(argv[i]);
-  }
+  Processor(int argc, char** argv)
+      : run_(argv[0], std::vector<std::string>(argv + 1, argv + argc),
+             ProgramIdentity{"Zelkor", /*writes_error_log=*/true}) {}
 
   int Run();
 
  private:
-  void ClaimConfiguration();
-  void CheckVersion();
-  void RegisterWithWildcat();
-  void OpenActivityLog();
-  void OpenDatabases();
-  void InstallFullExitProcedure();
-
   void RunInboundScan();
   enum class ScanKind { kInbound, kSecInbound, kBad };
   bool ScanDirectory(const std::string& dir, ScanKind kind);
   void RunNotifyPass();
+  void ReportDuplicates();
 
-  // What the TIC pipeline works with; valid once the databases are open.
-  TossContext TossContextOfRun() const;
-
-  void ExitProcedure(const ExitInfo& info);
-  void LogExit(const ExitInfo& info);
-  void CloseNodeInfo();
-  void ReleaseFlag();
-  [[noreturn]] void EndStartUp(int level);
-  std::string ErrorLogPath() const { return HomeDir() + "ERROR.LOG"; }
-
-  std::string program_path_;
-  std::vector<std::string> args_;
+  ProgramRun run_;
   CommandLine command_line_;
-  std::string config_file_;
-  ConfigRecord config_;
-  bool flag_held_ = false;
-  MakewildRecord makewild_;
-  File nodeinfo_;
 };
 
-TossContext Processor::TossContextOfRun() const {
-  TossContext ctx;
-  ctx.config = &config_;
-  ctx.makewild = &makewild_;
-  ctx.areas = area_db.get();
-  ctx.nodes = node_db.get();
-  ctx.switches = command_line_.RunSwitches;
-  ctx.home_dir = HomeDir();
-  return ctx;
-}
-
-void Processor::ReleaseFlag() {
-  if (!flag_held_) return;
-  flag_held_ = false;
-  ReleaseConfig(config_file_, false, config_);
-}
-
-void Processor::CloseNodeInfo() {
-  // A plain close: a failing close must not keep the exit procedure from
-  // releasing the flag.
-  if (nodeinfo_.IsOpen()) nodeinfo_.Close();
-}
-
-// The ends before the exit procedure is installed give back what start-up took.
-void Processor::EndStartUp(int level) {
-  CloseNodeInfo();
-  ReleaseFlag();
-  HaltProgram(level);
-}
-
-void Processor::ClaimConfiguration() {
-  LocateConfig(program_path_, &config_);
-  config_file_ = ResolveName(HomeDir(), "ZKCONFIG.DAT");
-  flag_held_ = true;
-  // Until the exit procedure proper is installed, a fatal end of start-up (an
-  // unreadable MAKEWILD.DAT, a NODEINFO.DAT that cannot be opened) or a run-time
-  // error still gives the flag back.
-  InstallExitProc([this](const ExitInfo&) {
-    CloseNodeInfo();
-    ReleaseFlag();
-    Console().NewLine();
-  });
-  InstallRunTimeErrorHandlers();
-}
-
-void Processor::CheckVersion() {
-  if (VersionMatches(config_)) return;
-  WriteErrorLog(ErrorLogPath(), program_path_, "Wrong ZKCONFIG.DAT version!");
-  ConsoleLine("");
-  ConsoleWrite("\a");
-  ConsoleLine("The ZKCONFIG.DAT file in this directory is of the wrong version!");
-  ConsoleLine("This could be because you have not run the UPDATE utility yet.");
-  ConsoleLine(
-      "If this is not the case please contact Aurek Dossel for more information.");
-  EndStartUp(1);
-}
-
-void Processor::RegisterWithWildcat() {
-  if (!ReadMakewild(config_.WildCatHome, &makewild_) ||
-      !StartDatabaseKit(makewild_.NetType)) {
-    WriteErrorLog(ErrorLogPath(), program_path_, "Could not register files!");
-    EndStartUp(1);
-  }
-  OpenShared(nodeinfo_, makewild_.NodeInfoDir + "NODEINFO.DAT");
-}
-
-void Processor::OpenActivityLog() {
-  if (OpenLog(config_.LogFile, kProgramVersion, args_)) return;
-  CloseNodeInfo();
-  Console().ClearScreen();
-  WriteErrorLog(ErrorLogPath(), program_path_, "Unable to open LOG file!");
-  ConsoleWrite("Fatal Error - Unable to open Log File: " + config_.LogFile + " Code - 1");
-  EndStartUp(1);
-}
-
-void Processor::OpenDatabases() {
-  DatabaseOpen result = OpenAreaAndNodeDatabases(config_, makewild_);
-  if (result == DatabaseOpen::kOk) return;
-  Console().ClearScreen();
-  const char* name =
-      result == DatabaseOpen::kAreaFailed ? "ALLAREAS.DAT" : "ALLNODES.DAT";
-  ConsoleWrite("Fatal Error - Unable to open file: " + config_.DataDir + name +
-               " Code - 1");
-  if (result == DatabaseOpen::kNodeFailed) CloseAreaDatabase();
-  CloseNodeInfo();
-  CloseLog();
-  EndStartUp(1);
-}
-
-void Processor::InstallFullExitProcedure() {
-  InstallExitProc([this](const ExitInfo& info) { ExitProcedure(info); });
-}
-
-void Processor::LogExit(const ExitInfo& info) {
-  if (!info.run_time_error) {
-    LogLine("* Zelkor Exited with ErrorLevel #" + std::to_string(info.exit_code));
-    return;
-  }
-  LogLine("% Run Time Error Occured!");
-  LogLine("% Memory Address : " + std::to_string(info.address_high) + ":" +
-          std::to_string(info.address_low));
-  LogLine("% Error Code     : " + std::to_string(info.exit_code));
-  LogRunErrorDesc(info.exit_code);
-  LogLine("% " + program_path_ + " terminated abnormaly");
-}
-
-void Processor::ExitProcedure(const ExitInfo& info) {
-  LogExit(info);
-  CloseAreaAndNodeDatabases();
-  LogLine("$ Unregistering");
-  CloseNodeInfo();
-  LogLine("$ DeInitalizing Windows");
-  CloseStatusScreen();
-  LogLine("$ Unlocking and closing ZKCONFIG.DAT");
-  ReleaseFlag();
-  LogLine("$ Closing LogFile");
-  CloseLog();
-  Console().NewLine();
+// The duplicates the run caught, in its totals (nothing when it caught none).
+void Processor::ReportDuplicates() {
+  int caught = run_.Dupes().Caught();
+  if (caught == 0) return;
+  std::string line = "Duplicate files caught: " + std::to_string(caught);
+  ConsoleLine(line);
+  LogLine("* " + line);
 }
 
 // Scans one directory for TIC files. False when the run is to end here.
 bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
   const std::string pattern = dir + kTicPattern;
   std::vector<DirEntry> entries;
-  int err = FindFiles(dir, kTicPattern, &entries);
+  // Links and special files are listed too: the pipeline reports and skips them.
+  int err = FindEntries(dir, kTicPattern, &entries);
   if (err != kDosOk) {
     if (AbortRequested()) {
       LogLine("* User Abort!  ESC key was pressed...");
@@ -309,7 +137,7 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
     }
     LogLine(" * Current Tic File: " + entry.name);
     ShowCounters(Counters());
-    ProcessTic(TossContextOfRun(), entry, dir);
+    ProcessTic(run_.Context(command_line_.RunSwitches), entry, dir);
     if (Counters().ToProcess > 0) --Counters().ToProcess;
   }
   return true;
@@ -317,20 +145,21 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
 
 uint16_t CountTics(const std::string& dir) {
   std::vector<DirEntry> entries;
-  FindFiles(dir, kTicPattern, &entries);
+  FindEntries(dir, kTicPattern, &entries);
   return static_cast<uint16_t>(entries.size());
 }
 
 void Processor::RunInboundScan() {
+  const ConfigRecord& config = run_.config();
   Counters() = ProcessingCounters{};
   if (BitsSet(command_line_.RunSwitches, kSwitchTossBad)) {
-    Counters().ToProcess = CountTics(config_.BadTicDir);
-    ScanDirectory(config_.BadTicDir, ScanKind::kBad);
+    Counters().ToProcess = CountTics(config.BadTicDir);
+    ScanDirectory(config.BadTicDir, ScanKind::kBad);
     return;
   }
   // A directory whose configured path is empty is skipped.
-  const std::string& inbound = config_.InboundDir;
-  const std::string& secure = config_.SecInboundDir;
+  const std::string& inbound = config.InboundDir;
+  const std::string& secure = config.SecInboundDir;
   uint16_t count = 0;
   if (!inbound.empty()) count += CountTics(inbound);
   if (!secure.empty()) count = static_cast<uint16_t>(count + CountTics(secure));
@@ -340,19 +169,22 @@ void Processor::RunInboundScan() {
 }
 
 void Processor::RunNotifyPass() {
-  if (args_.size() == 1) {
+  const TossContext run = run_.Context(command_line_.RunSwitches);
+  const std::vector<std::string> addresses =
+      NotifyArguments(run_.args(), command_line_.RunCommands);
+  if (addresses.empty()) {
     LogLine("* Sending all downlinks NOTIFY");
     ConsoleLine("");
     ConsoleLine("Sending NOTIFY to all downlinks");
-    NotifyAllDownlinks();
+    NotifyAllNodesOfRun(run);
     return;
   }
   LogLine("* Sending some downlinks NOTIFY");
   ConsoleLine("");
   ConsoleLine("Sending NOTIFY to some downlinks");
-  for (size_t i = 1; i < args_.size(); ++i) {
+  for (const std::string& text : addresses) {
     FidoAddress address;
-    if (ReadNotifyAddress(args_[i], &address)) NotifyNode(address);
+    if (ReadNotifyAddress(text, &address)) NotifyNodeOfRun(run, address);
   }
 }
 
@@ -370,7 +202,7 @@ void TestCrashHook() {
 int Processor::Run() {
   ShowBanner();
   LoadCountryCase();
-  command_line_ = ParseCommandLine(args_);
+  command_line_ = ParseCommandLine(run_.args());
   if (!command_line_.valid) {
     ShowInvalidCommandLine();
     Console().NewLine();
@@ -378,27 +210,30 @@ int Processor::Run() {
     return 0;
   }
   InstallExitProc([](const ExitInfo&) { Console().NewLine(); });
-  ClaimConfiguration();
-  CheckVersion();
-  RegisterWithWildcat();
-  OpenActivityLog();
-  OpenDatabases();
-  InstallFullExitProcedure();
+  run_.ClaimConfiguration();
+  run_.CheckVersion();
+  run_.RegisterWithWildcat();
+  run_.OpenActivityLog();
+  run_.OpenDatabases();
+  run_.InstallExitProcedure();
   OpenStatusScreen(" Zelkor v1.0.g2", "TIC file Procceser for WildCat v4");
   TestCrashHook();
 
   const uint16_t commands = command_line_.RunCommands;
   if (BitsSet(commands, kCommandAreaMgr)) {
     ShowAreaMgrBox();
-    RunAreaManager();
+    RunAreaManagerOfRun(run_.Context(command_line_.RunSwitches));
   }
   if (BitsSet(commands, kCommandFile)) {
     ShowTicBox();
-    DeleteOldOutboundTics(config_.OutboundTicDir, config_.NetMailDir);
-    DeleteSentQueueFiles(config_.QueueDir, config_.NetMailDir);
+    const ConfigRecord& config = run_.config();
+    DeleteOldOutboundTics(config.OutboundTicDir, config.NetMailDir);
+    DeleteSentQueueFiles(config.QueueDir, config.NetMailDir);
+    run_.Dupes().Purge();
     ConsoleLine("");
     ConsoleLine("Now Proccessing Tic files!");
     RunInboundScan();
+    ReportDuplicates();
   }
   if (BitsSet(commands, kCommandNotify)) RunNotifyPass();
   HaltProgram(0);
@@ -416,8 +251,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                    MatchWord(upper, kSwitches, &cl.RunSwitches);
     if (!matched && !(cl.RunCommands == kCommandNotify && IsAddressText(arg))) return cl;
     matched_any = matched_any || matched;
-    if (BitsSet(cl.RunCommands, kCommandNotify) && cl.RunCommands != kCommandNotify)
-      return cl;
   }
   cl.valid = matched_any;
   return cl;
@@ -446,7 +279,7 @@ bool ReadNotifyAddress(std::string_view text, FidoAddress* address) {
 void ShowBanner() {
   ConsoleLine(std::string(kProgramName) + " v" + kProgramVersion +
               ".  - Tic Processor for WildCat v4.+");
-  ConsoleLine("Copyright (c) the Zelkor developers.  Free software for FidoNet sysops.");
+  ConsoleLine(kMakersNotice);
 }
 
 void ShowInvalidCommandLine() {

@@ -1,13 +1,10 @@
 // The processor Zelkor: banner, command line, start-up, order of work, inbound
 // scan, notify pass and the exit procedure.
 //
-// A run claims three shared resources in this order: the in-use flag of
-// ZKCONFIG.DAT, a handle on Wildcat!'s NODEINFO.DAT, then the area and node
-// databases; it gives them back in the reverse order. Once start-up is complete
-// every end of the run, normal, fatal or a run-time error, passes through one exit
-// procedure that logs the exit, closes everything and releases the flag. Before
-// that point each failure gives back what was taken so far; a fatal end during
-// start-up still releases the flag.
+// The start-up and the exit procedure are those that ZkHatch shares
+// (tosser/program_run.h): once start-up is complete every end of the run, normal,
+// fatal or a run-time error, passes through one exit procedure that logs the exit,
+// closes everything and releases the flag.
 //
 // The error level tells the calling batch file whether the run could start: 0 for
 // a normal end, an invalid command line and a configuration held by another
@@ -33,8 +30,9 @@ struct CommandLine {
 };
 
 // Parses the arguments after the program name. Commands and switches match
-// without regard to case; other words are accepted only after NOTIFY alone and
-// only when made of ".", "/", digits and ":".
+// without regard to case, and NOTIFY may stand with FILE and AREAMGR; other words
+// are accepted only after NOTIFY alone and only when made of ".", "/", digits and
+// ":".
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Reads zone:net/node or zone:net/node.point as the notify pass does; false for

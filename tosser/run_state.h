@@ -18,7 +18,7 @@ struct ProcessingCounters {
   uint16_t Forwarded = 0;
 };
 
-// The run state of this process (the design names both as the processor's own).
+// The run state of this process: the counters and the stop request of the processor.
 ProcessingCounters& Counters();
 std::atomic<bool>& AbortRequested();
 

@@ -317,6 +317,26 @@ void StatusScreen::ShowTic(const TicRecord& tic) {
   Refresh();
 }
 
+void StatusScreen::ShowHatchTicBox() {
+  std::lock_guard lock(screen_.mutex());
+  DrawMiddleBox(kTicBoxRows, " Current TIC file Information ", 26);
+  for (const Field& f : {kTicNameField, kReplacesField, kMagicField, kPwField, kFromField,
+                         kCreatedField, kAreaLineField})
+    PutValue(f.col, f.row, f.width, "n/a");
+  Refresh();
+}
+
+void StatusScreen::ShowHatch(std::string_view area, std::string_view desc,
+                             std::string_view file, const FidoAddress& origin) {
+  std::lock_guard lock(screen_.mutex());
+  PutValue(kAreaField.col, kAreaField.row, kAreaField.width, area);
+  PutValue(kDescField.col, kDescField.row, kDescField.width,
+           desc.substr(0, kLongTextShown));
+  PutValue(kFileField.col, kFileField.row, kFileField.width, file);
+  PutValue(kOriginField.col, kOriginField.row, kOriginField.width, AddressText(origin));
+  Refresh();
+}
+
 void StatusScreen::ShowAreaLine(std::string_view text) {
   std::lock_guard lock(screen_.mutex());
   PutValue(kAreaLineField.col, kAreaLineField.row, kAreaLineField.width, text);
@@ -510,6 +530,13 @@ void ShowAreaMgrBox() {
 }
 void ShowTic(const TicRecord& tic) {
   if (StatusScreen* s = Open()) s->ShowTic(tic);
+}
+void ShowHatchTicBox() {
+  if (StatusScreen* s = Open()) s->ShowHatchTicBox();
+}
+void ShowHatch(std::string_view area, std::string_view desc, std::string_view file,
+               const FidoAddress& origin) {
+  if (StatusScreen* s = Open()) s->ShowHatch(area, desc, file, origin);
 }
 void ShowAreaLine(std::string_view text) {
   if (StatusScreen* s = Open()) s->ShowAreaLine(text);

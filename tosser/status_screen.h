@@ -47,6 +47,12 @@ void CloseStatusScreen();  // does nothing when the screen is not open
 void ShowTicBox();
 void ShowAreaMgrBox();
 void ShowTic(const TicRecord& tic);
+// The hatch program's TIC box: "n/a" in the fields a hatch has no value for (Tic
+// Name, Replaces, Magic Name, Password, From, Created, the file-area line); then
+// the values of the request.
+void ShowHatchTicBox();
+void ShowHatch(std::string_view area, std::string_view desc, std::string_view file,
+               const FidoAddress& origin);
 void ShowAreaLine(std::string_view text);
 void ShowDownlinkLine(std::string_view text);
 void ShowCounters(const ProcessingCounters& counters);
@@ -82,6 +88,9 @@ class StatusScreen : public ConsoleSink {
   void ShowTicBox();
   void ShowAreaMgrBox();
   void ShowTic(const TicRecord& tic);
+  void ShowHatchTicBox();
+  void ShowHatch(std::string_view area, std::string_view desc, std::string_view file,
+                 const FidoAddress& origin);
   void ShowAreaLine(std::string_view text);
   void ShowDownlinkLine(std::string_view text);
   void ShowCounters(const ProcessingCounters& counters);

@@ -206,6 +206,47 @@ TEST_F(StatusScreenTest, TicBoxEmptyThenFilled) {
   EXPECT_EQ(ShownText(24, 16, 11), "2:250/200.0");
 }
 
+// The hatch program's box: "n/a" where a hatch has no value, the forward-to line
+// empty until a downlink is shown; then the request's values.
+TEST_F(StatusScreenTest, HatchTicBoxThenTheRequest) {
+  OpenScreen();
+  status_.ShowHatchTicBox();
+  EXPECT_EQ(
+      Row(9),
+      "│  Tic Name: n/a             File Name:                 Magic Name: n/a        │");
+  EXPECT_EQ(
+      Row(10),
+      "│ Area Name:                  Replaces: n/a               Password: n/a        │");
+  EXPECT_EQ(
+      Row(11),
+      "│      From: n/a                Origin:                                        │");
+  EXPECT_EQ(
+      Row(12),
+      "│   Created: n/a                                                               │");
+  EXPECT_EQ(
+      Row(13),
+      "│      Desc:                                                                   │");
+  EXPECT_EQ(
+      Row(15),
+      "│  WildCat! File Area: n/a                                                     │");
+  EXPECT_EQ(
+      Row(16),
+      "│          Forward to:                                                         │");
+
+  status_.ShowHatch("NODELIST", std::string(70, 'd'), "NODELIST.Z24", {2, 250, 100, 0});
+  EXPECT_EQ(
+      Row(9),
+      "│  Tic Name: n/a             File Name: NODELIST.Z24    Magic Name: n/a        │");
+  EXPECT_EQ(
+      Row(11),
+      "│      From: n/a                Origin: 2:250/100.0                            │");
+  EXPECT_EQ(
+      Row(10),
+      "│ Area Name: NODELIST         Replaces: n/a               Password: n/a        │");
+  EXPECT_EQ(Row(13), "│      Desc: " + std::string(64, 'd') + "  │");
+  EXPECT_EQ(Attr(41, 9), kValue);
+}
+
 TEST_F(StatusScreenTest, CountersAreFiveBlanksThenTheNumber) {
   OpenScreen();
   status_.ShowCounters({12345, 7, 300, 65535});

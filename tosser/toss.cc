@@ -1,10 +1,6 @@
 #include "tosser/toss.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "db/areadb.h"
 #include "core/console.h"
@@ -16,16 +12,19 @@
 #include "core/text.h"
 #include "fido/crc32.h"
 #include "fido/tic.h"
+#include "isam/isam.h"
 #include "platform/dos_error.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "tosser/announce.h"
 #include "tosser/bad_tic.h"
-#include "tosser/file_moves.h"
+#include "tosser/dupe_check.h"
 #include "tosser/forward.h"
 #include "tosser/keywords.h"
 #include "tosser/lists.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
+#include "wildcat/dos_name.h"
 #include "wildcat/filearea.h"
 #include "wildcat/filedb.h"
 
@@ -33,6 +32,8 @@ namespace zk {
 namespace {
 
 constexpr size_t kDescriptionMax = 75;
+// No real TIC comes near this; a larger one is not read (or forwarded).
+constexpr uint64_t kMaxTicSize = 1 << 20;
 
 // One TIC in hand: where it lies and what it says.
 struct TicInHand {
@@ -55,42 +56,81 @@ void MoveToBadAndReport(const TicInHand& t) {
     NextTic();
 }
 
+// A name as the log shows it: control characters as "?", a very long one cut.
+std::string NameForLog(const std::string& name) {
+  constexpr size_t kShown = 100;
+  std::string shown = name.substr(0, kShown);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return name.size() > kShown ? shown + "..." : shown;
+}
+
+// A File, Lfile or Fullname value that cannot be a file name (a path, control
+// characters, longer than a name may be) is never joined to a directory: the TIC
+// goes alone to the bad directory, never to be tried again.
+bool RefuseUnusableName(const TicInHand& t) {
+  for (const std::string* name : {&t.tic.File, &t.tic.LongName}) {
+    std::string fault = TicFileNameFault(*name);
+    if (fault.empty()) continue;
+    ++Counters().Bad;
+    ConsoleLine("File specified in " + t.tic.TicName + " " + fault + ".");
+    LogLine("! File name in TIC file " + fault + ": \"" + NameForLog(*name) + "\"");
+    if (MoveToBad(t.dir, t.tic.TicName, "", t.ctx.config->BadTicDir,
+                  t.Switch(kSwitchTossBad)))
+      NextTic();
+    return true;
+  }
+  return false;
+}
+
+// A TIC that gives a long name beside its short one: the file arrived under one
+// of them, the long one preferred. From here on File is that name: the name the
+// file is found, queued and forwarded by.
+void TakeReceivedName(TicInHand* t) {
+  TicRecord& tic = t->tic;
+  if (!tic.LongName.empty() && tic.LongName != tic.File) {
+    std::string long_path = ResolveName(t->dir, tic.LongName);
+    if (FileExists(long_path) || !FileExists(ResolveName(t->dir, tic.File))) {
+      tic.File = tic.LongName;
+      t->file_path = long_path;
+      return;
+    }
+  }
+  t->file_path = ResolveName(t->dir, tic.File);
+}
+
+// A TIC whose Path already names one of our addresses has been here before and
+// come back by another way: forwarding it again would send it round for ever.
+bool RefuseLoopedTic(const TicInHand& t) {
+  for (const FidoAddress& hop : t.tic.PathAddresses) {
+    for (const FidoAddress& own : t.ctx.config->Address) {
+      if (own == FidoAddress{} || hop != own) continue;
+      ++Counters().Bad;
+      ConsoleLine("Tic file has looped back to this system!");
+      LogLine("! Looped TIC: its Path already names our address " + AddressText(own));
+      MoveToBadAndReport(t);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool CrcMatches(const TicInHand& t) {
   return FileCrcText(t.FilePath()) == UpCaseText(t.tic.Crc);
 }
 
-// The copy must be on the disk before the inbound file may go.
-bool FlushToDisk(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  bool ok = fd >= 0 && fdatasync(fd) == 0;
-  int error = ok ? 0 : DosErrorFromErrno(errno, true);
-  if (fd >= 0) close(fd);
-  if (!ok) LogIoError(error, path);
-  return ok;
-}
-
 // Places the inbound file at `destination` and keeps the inbound copy: a hard link
-// on one filesystem, else a copy flushed to the disk. The inbound copy is deleted
-// once the TIC is (DeleteInboundFile). An existing destination is replaced.
+// on one filesystem, else a copy on the disk before the inbound file may go. The
+// inbound copy is deleted once the TIC is (DeleteInboundFile). An existing
+// destination is replaced; the file carries the current date and time.
 bool PlaceInFileArea(const std::string& source, const std::string& destination) {
-  std::string temporary =
-      DirectoryPart(destination) + ".zk-toss-" + std::to_string(getpid()) + ".tmp";
-  unlink(temporary.c_str());
-  if (link(source.c_str(), temporary.c_str()) == 0) {
-    if (rename(temporary.c_str(), destination.c_str()) == 0) {
-      utimensat(AT_FDCWD, destination.c_str(), nullptr, 0);
-      return true;
-    }
-    int error = DosErrorFromErrno(errno, true);
-    unlink(temporary.c_str());
-    LogIoError(error, source);
+  FileStep placed = LinkOrCopy(source, destination);
+  if (!placed.ok()) {
+    LogIoError(placed.error, placed.path);
     return false;
   }
-  if (errno != EXDEV && errno != EPERM && errno != EMLINK) {
-    LogIoError(DosErrorFromErrno(errno, true), source);
-    return false;
-  }
-  return CopyFile(source, destination) && FlushToDisk(destination);
+  StampNow(destination);
+  return true;
 }
 
 void DeleteInboundFile(const std::string& path) {
@@ -113,6 +153,9 @@ FileRecord BuildFileRecord(const TicInHand& t, uint16_t wc_area, const std::stri
                            uint64_t size) {
   FileRecord rec;
   rec.FileName = name;
+  // Users see the long name of a file that the area lists under a DOS name.
+  const std::string& long_name = t.tic.LongName.empty() ? t.tic.File : t.tic.LongName;
+  if (long_name != name) rec.LongDescription = long_name;
   rec.FileSize = static_cast<uint32_t>(size);
   NowStamp(rec.UploadStamp);
   rec.SecondStamp = rec.UploadStamp;
@@ -124,16 +167,21 @@ FileRecord BuildFileRecord(const TicInHand& t, uint16_t wc_area, const std::stri
   return rec;
 }
 
-// Steps 12 to 15: the lists, the announce database and the count. `file_path` is
+// The last steps of a TIC: the lists, the announce database and the count. `file_path` is
 // empty for a pass-through area, which has no place for the lists.
 void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& file_path) {
   const ConfigRecord& config = *t.ctx.config;
   if (!file_path.empty() && !config.RunLaterFile.empty()) {
-    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path)) {
-      ++Counters().Processed;
+    bool opened = false;
+    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path, &opened)) {
       LogIoError(error, config.RunLaterFile);
-      NextTic();
-      return;
+      // A list that cannot be opened ends the TIC's steps; a failed write or close
+      // is reported and the alias list and announce steps still run.
+      if (!opened) {
+        ++Counters().Processed;
+        NextTic();
+        return;
+      }
     }
   }
   if (!file_path.empty() && !config.AliasFile.empty() && !t.tic.Magic.empty()) {
@@ -144,10 +192,19 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
       return;
     }
   }
-  if (t.Switch(kSwitchUpdateAnnounce) && (area.AreaFlags & kAreaAddToAnnounce))
-    AddToAnnounce(t.ctx.home_dir, area.WcFileArea, t.tic);
+  if (t.Switch(kSwitchUpdateAnnounce) && (area.AreaFlags & kAreaAddToAnnounce)) {
+    TicRecord announced = t.tic;  // announced under the name the area lists
+    if (!file_path.empty()) announced.File = FileNamePart(file_path);
+    AddToAnnounce(t.ctx.home_dir, area.WcFileArea, announced);
+  }
   ++Counters().Processed;
   NextTic();
+}
+
+// A file that came through an area with the duplicate check is recorded with the
+// toss, before its TIC goes: a rerun of the same TIC is recognised as such.
+void RecordSeen(const TicInHand& t, const AreaRecord& area, const std::string& path) {
+  if (t.ctx.dupes) t.ctx.dupes->Record(area, t.tic, path, !t.Switch(kSwitchNoCrc));
 }
 
 void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult& sent) {
@@ -160,6 +217,7 @@ void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult
     MoveToBadAndReport(t);
     return;
   }
+  RecordSeen(t, area, t.FilePath());
   if (DeleteTicFile(t)) DeleteInboundFile(t.FilePath());
   FinishTic(t, area, "");
 }
@@ -171,9 +229,11 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   ShowAreaLine(std::to_string(area.WcFileArea) + "- " + fa.AreaTitle);
   std::string source = t.FilePath();
   std::string area_dir = fa.AreaPath.empty() ? "" : AddBackslash(fa.AreaPath);
-  std::string destination = area_dir + t.tic.File;
+  // The area lists DOS names: a long name is stored under an alias.
+  std::string dos_name = area_dir.empty() ? "" : AreaFileName(area_dir, t.tic.File);
+  std::string destination = area_dir + dos_name;
   // Without a file-area directory the file would land in the current directory.
-  if (area_dir.empty() || !PlaceInFileArea(source, destination)) {
+  if (dos_name.empty() || !PlaceInFileArea(source, destination)) {
     ++Counters().Bad;
     ConsoleLine("Unable to Move file: " + t.dir + t.tic.File);
     LogLine("! Unable to Move file: " + t.dir + t.tic.File);
@@ -191,24 +251,87 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
     return;
   }
   std::string db_path = t.ctx.makewild->FileDbDir + fa.FileDbName;
-  std::unique_ptr<FileDatabase> db = OpenFileDatabase(db_path, *t.ctx.makewild);
+  FileDbFailure failure = FileDbFailure::kNone;
+  std::unique_ptr<FileDatabase> db = OpenFileDatabase(db_path, *t.ctx.makewild, &failure);
+  if (!db && failure != FileDbFailure::kCannotOpen) {
+    // A damaged database or word index is never written to: the TIC and its file
+    // stay inbound until the sysop has it repaired.
+    ++Counters().Bad;
+    std::string damaged = db_path + (failure == FileDbFailure::kWordIndexDamaged ? ".QX"
+                                     : isam::IsamError() == isam::kCorruptData ? ".DAT"
+                                                                               : ".IX");
+    ConsoleLine("WildCat! file database damaged: " + damaged);
+    LogLine("! WildCat! file database damaged: " + damaged);
+    LogLine("! Tic and File being left in Inbound Directory");
+    NextTic();
+    return;
+  }
   if (!db) {
     LogLine("! Could Not Init. " + db_path + ".DAT");
     HaltProgram(1);
   }
   std::string number = std::to_string(area.WcFileArea);
   bool added = db->AddFile(
-      BuildFileRecord(t, area.WcFileArea, t.tic.File, static_cast<uint64_t>(st.st_size)));
+      BuildFileRecord(t, area.WcFileArea, dos_name, static_cast<uint64_t>(st.st_size)));
   CloseFileDatabase(db);
+  if (dos_name != t.tic.File)
+    LogLine("* Long name \"" + NameForLog(t.tic.File) + "\" stored as " + dos_name);
   if (added) {
     ConsoleLine("File Successfully added to WildCat! Database");
-    LogLine("* " + t.tic.File + " Successfully added to WildCat! Area Number " + number);
+    LogLine("* " + dos_name + " Successfully added to WildCat! Area Number " + number);
   } else {
     ConsoleLine("File already listed in WildCat! Database");
-    LogLine("* " + t.tic.File + " already listed in WildCat! Area Number " + number);
+    LogLine("* " + dos_name + " already listed in WildCat! Area Number " + number);
   }
+  RecordSeen(t, area, destination);
   if (DeleteTicFile(t) && source != destination) DeleteInboundFile(source);
   FinishTic(t, area, destination);
+}
+
+// The TIC itself must be a regular file: a FIFO or a device would block the run
+// and a link would read a file outside the inbound directory. Such an entry is
+// never opened and stays where it is. A TIC larger than any real one goes to the
+// bad directory unread. False when the TIC is done with here.
+bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+  uint64_t size = 0;
+  FileKind kind = entry.kind == FileKind::kRegular ? InboundFileKind(dir + entry.name, &size)
+                                                   : entry.kind;
+  if (kind == FileKind::kMissing) return true;  // the read reports it
+  if (kind != FileKind::kRegular) {
+    ++Counters().Bad;
+    ConsoleLine("Tic file " + entry.name + " is " + FileKindText(kind) + ", not read");
+    LogLine("! TIC file '" + entry.name + "' is " + FileKindText(kind) +
+            ": left where it is, not read");
+    NextTic();
+    return false;
+  }
+  if (size > kMaxTicSize) {
+    ++Counters().Bad;
+    ConsoleLine("Tic file " + entry.name + " is too large, not read");
+    LogLine("! TIC file '" + entry.name + "' is larger than " +
+            std::to_string(kMaxTicSize) + " bytes: not read");
+    if (MoveToBad(dir, entry.name, "", ctx.config->BadTicDir,
+                  (ctx.switches & kSwitchTossBad) != 0))
+      NextTic();
+    return false;
+  }
+  return true;
+}
+
+// The TIC's file must be a regular file too; a link or special file stays where
+// it is and the TIC goes to the bad directory alone. False when it is not.
+bool AcceptDataFile(const TicInHand& t) {
+  if (t.tic.File.empty()) return true;  // no file: the presence test reports it
+  FileKind kind = InboundFileKind(t.FilePath());
+  if (kind == FileKind::kRegular || kind == FileKind::kMissing) return true;
+  ++Counters().Bad;
+  ConsoleLine("File specified in " + t.tic.TicName + " is " + FileKindText(kind) + ".");
+  LogLine("! File specified in TIC file is " + std::string(FileKindText(kind)) + ": " +
+          t.FilePath() + " left where it is");
+  if (MoveToBad(t.dir, t.tic.TicName, "", t.ctx.config->BadTicDir,
+                t.Switch(kSwitchTossBad)))
+    NextTic();
+  return false;
 }
 
 }  // namespace
@@ -216,6 +339,7 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
 void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
   TicInHand t{ctx, dir, {}, {}};
   ProcessingCounters& counters = Counters();
+  if (!AcceptTicFile(ctx, entry, dir)) return;
   if (!ReadTic(dir + entry.name, &t.tic)) {
     ++counters.Bad;
     ConsoleLine("Error reading tic file");
@@ -223,19 +347,14 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     NextTic();
     return;
   }
-  t.file_path = ResolveName(dir, t.tic.File);
   LogLine("*             Area: " + t.tic.Area);
-  LogLine("*        File Name: " + t.tic.File);
+  LogLine("*        File Name: " + NameForLog(t.tic.File));
+  if (!t.tic.LongName.empty()) LogLine("*        Long Name: " + NameForLog(t.tic.LongName));
   ShowTic(t.tic);
 
-  // A File line that names a path is never joined to a directory.
-  if (!t.tic.File.empty() && !IsPlainFileName(t.tic.File)) {
-    ++counters.Bad;
-    ConsoleLine("File specified in " + t.tic.TicName + " is not a plain file name.");
-    LogLine("! File name in TIC file is not a plain file name: \"" + t.tic.File + "\"");
-    MoveToBadAndReport(t);
-    return;
-  }
+  if (RefuseUnusableName(t)) return;
+  TakeReceivedName(&t);
+  if (!AcceptDataFile(t)) return;
   if (!FileExists(t.FilePath())) {
     ConsoleLine("File specified in " + t.tic.TicName + " missing.");
     LogLine("! File specified in TIC file missing.");
@@ -244,6 +363,7 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     ++counters.Bad;
     return;
   }
+  if (RefuseLoopedTic(t)) return;
   if (!t.Switch(kSwitchNoCrc) && !CrcMatches(t)) {
     ++counters.Bad;
     ConsoleLine("File's CRC doesn't match that in the TIC file");
@@ -269,6 +389,14 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     MoveToBadAndReport(t);
     return;
   }
+  // A part beyond 16 bits reads as 0: such an address must match no node.
+  if (t.tic.AddressOutOfRange) {
+    ++counters.Bad;
+    ConsoleLine("From address not found in database!");
+    LogLine("! TIC file holds an address with a part above 65535: it names no node");
+    MoveToBadAndReport(t);
+    return;
+  }
   NodeRecord sender;
   if (!ctx.nodes->FindByAddress(t.tic.From, &ref, &sender)) {
     ConsoleLine("From address not found in database!");
@@ -289,7 +417,13 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     MoveToBadAndReport(t);
     return;
   }
+  if (ctx.dupes && ctx.dupes->IsDuplicate(area, t.tic, t.FilePath(), !t.Switch(kSwitchNoCrc))) {
+    ++counters.Bad;
+    MoveToBadAndReport(t);
+    return;
+  }
   ForwardResult sent = Forward(ctx, area, t.tic, dir, t.FilePath());
+  if (sent.name_unsendable) MoveToBadAndReport(t);
   if (!sent.go_on) return;
   if (area.WcFileArea == 0)
     PassThrough(t, area, sent);

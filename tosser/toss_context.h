@@ -22,6 +22,7 @@ inline constexpr uint16_t kSwitchNoCrc = 4;
 
 class AreaDatabase;
 class NodeDatabase;
+class DupeCheck;
 
 struct TossContext {
   const ConfigRecord* config = nullptr;
@@ -30,6 +31,7 @@ struct TossContext {
   NodeDatabase* nodes = nullptr;
   uint16_t switches = 0;  // RunSwitches
   std::string home_dir;   // where ANNOUNCE.DAT lies
+  DupeCheck* dupes = nullptr;  // the duplicate check of the run, when it has one
 };
 
 }  // namespace zk

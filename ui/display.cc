@@ -26,6 +26,12 @@ void VideoScreen::Beep() {
   if (display_) display_->Beep();
 }
 
+bool VideoScreen::RedrawIfResized() {
+  if (display_ == nullptr || !display_->TakeResize()) return false;
+  Show(1, kScreenRows);
+  return true;
+}
+
 int VideoScreen::Input::NextByte(int wait_ms) {
   if (display) return display->NextByte(wait_ms);
   if (wait_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));

@@ -37,6 +37,10 @@ class Display : public ByteSource {
   virtual void Beep() = 0;
   // Whether there is a keyboard to read; without one NextByte gives -1 at once.
   virtual bool HasKeyboard() const = 0;
+  // Whether the terminal changed its size since the last call; the backend has
+  // then taken the new size and cleared its screen, so everything must be shown
+  // again. Backends that cannot be resized say no.
+  virtual bool TakeResize() { return false; }
   // NextByte (ByteSource): the raw input bytes.
 };
 
@@ -61,6 +65,8 @@ class VideoScreen {
   void SetCursorVisible(bool visible);
   bool cursor_visible() const { return cursor_visible_; }
   void Beep();
+  // Shows every row again when the terminal was resized since the last call.
+  bool RedrawIfResized();
 
   // Whether keys can be read at all.
   bool has_keyboard() const { return display_ != nullptr && display_->HasKeyboard(); }

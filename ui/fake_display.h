@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "ui/display.h"
 
@@ -29,7 +30,14 @@ class FakeDisplay : public Display {
     cursor_visible = visible;
   }
   void Beep() override { ++beeps; }
-  bool HasKeyboard() const override { return true; }
+  // With `keys_run_out` set, the keyboard is gone once every typed byte was read,
+  // so a test whose keys do not end a screen fails at once instead of waiting.
+  bool HasKeyboard() const override {
+    if (!keys_run_out) return true;
+    std::lock_guard lock(input_mutex_);
+    return !input_.empty();
+  }
+  bool TakeResize() override { return std::exchange(resized, false); }
 
   int NextByte(int wait_ms) override {
     std::unique_lock lock(input_mutex_);
@@ -59,9 +67,11 @@ class FakeDisplay : public Display {
   int cursor_col = 0, cursor_row = 0;
   bool cursor_visible = true;
   int beeps = 0;
+  bool keys_run_out = false;
+  bool resized = false;  // the next TakeResize says yes
 
  private:
-  std::mutex input_mutex_;
+  mutable std::mutex input_mutex_;
   std::condition_variable input_ready_;
   std::deque<uint8_t> input_;
 };

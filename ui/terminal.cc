@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +30,11 @@ namespace {
 // The PC's colour order (blue = 1, red = 4) against the terminal's (red = 1, blue = 4).
 constexpr int kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Set by SIGWINCH once WatchResize has installed its handler.
+std::atomic<bool> resized{false};
+
+void OnResize(int) { resized = true; }
 
 }  // namespace
 
@@ -236,6 +243,24 @@ void Terminal::SetCursor(int col, int row, bool visible) {
   }
   move(state_->cur_row_ - 1, state_->cur_col_ - 1);
   refresh();
+}
+
+void Terminal::WatchResize() {
+  struct sigaction sa = {};
+  sa.sa_handler = OnResize;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a waiting poll wakes up
+  sigaction(SIGWINCH, &sa, nullptr);
+}
+
+bool Terminal::TakeResize() {
+  if (!resized.exchange(false) || state_->screen == nullptr) return false;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resizeterm(size.ws_row, size.ws_col);
+  erase();
+  clearok(curscr, TRUE);
+  return true;
 }
 
 bool Terminal::HasKeyboard() const { return input_fd_ >= 0 && state_->input_open; }

@@ -46,6 +46,12 @@ class Terminal : public Display {
   // before is back. Closing twice does nothing.
   void Close();
 
+  // From now on a change of the terminal's size (SIGWINCH) is taken by
+  // TakeResize: the screen then follows the new size and is cleared, and the
+  // owner shows everything again. Without this call a resize is left to ncurses.
+  void WatchResize();
+  bool TakeResize() override;
+
   void Show(const VideoBuffer& video, int first_row, int last_row) override;
   void SetCursor(int col, int row, bool visible) override;
   void Beep() override;

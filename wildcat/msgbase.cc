@@ -151,7 +151,7 @@ std::string MsgDirectory(const Conference& c) {
   if (ReadConfDesc(c.setup.wildcat_home, c.ConfNumber, c.setup.makewild.FileAreaCount,
                    &desc))
     path = desc.MsgPath;
-  // The design ran in the Wildcat! home directory: what was relative to it still is.
+  // Wildcat! runs in its home directory: a relative message path is relative to it.
   if (path.empty() || path[0] != '/') path = c.setup.wildcat_home + path;
   return AddBackslash(path);
 }
@@ -238,17 +238,20 @@ bool OpenConference(uint16_t number, Conference& c) {
     FailOpen(c, kMsgCannotCreate);
     return false;
   }
-  if (created) {
+  // The header check and its repair form one change under the lock, so that a
+  // BBS node adding a message meanwhile cannot be overwritten. A new index gets its
+  // header under the same lock: a second writer that opens the file between its
+  // creation and its first bytes waits for them, never reads an empty index.
+  LockConference(c);
+  if (c.index.Size() == 0) {
     uint8_t buf[kMsgIndexEntrySize];
     EncodeMsgIndexHeader(MsgIndexHeader{}, buf);
     if (c.index.WriteAt(0, buf, sizeof buf) != kDosOk) {
+      UnlockConference(c);
       FailOpen(c, kMsgCannotCreate);
       return false;
     }
   }
-  // The header check and its repair form one change under the lock, so that a
-  // BBS node adding a message meanwhile cannot be overwritten.
-  LockConference(c);
   MsgIndexHeader header = ReadIndexHeader(c);
   if (header.Magic != kMsgIndexMagic) {
     UnlockConference(c);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 #include "core/bytes.h"
 #include "db/keyeddb.h"
@@ -79,6 +82,46 @@ int CompareWords(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+// How many nodes a file of SIZE bytes can hold at most, plus one.
+uint64_t NodeCapacity(uint64_t size) {
+  return (size > qx::kBucketTableSize ? (size - qx::kBucketTableSize) / qx::kNodeFixedSize
+                                      : 0) +
+         1;
+}
+
+// The deepest a new node may lie (counted in the nodes above it) before its
+// subtree is rebuilt: log base 4/3 of the nodes the file can hold, so at least the
+// depth a tree of that many nodes with no side above 3/4 of its subtree can reach.
+size_t MaxDepth(uint64_t size) {
+  return static_cast<size_t>(std::log(static_cast<double>(NodeCapacity(size))) /
+                             std::log(4.0 / 3.0)) +
+         1;
+}
+
+// Appends the balanced tree of WORDS[lo, hi) to NODES, which the file will hold
+// from offset BASE on, each node's prefix taken from its new parent; returns the
+// offset of its root.
+uint32_t EmitBalanced(const std::vector<qx::SubtreeWord>& words, size_t lo,
+                      size_t hi, const std::string& parent, uint32_t base,
+                      std::vector<uint8_t>* nodes) {
+  const size_t mid = lo + (hi - lo) / 2;
+  const qx::SubtreeWord& w = words[mid];
+  const size_t p = SharedPrefix(w.word, parent), s = w.word.size() - p;
+  const size_t at = nodes->size();
+  nodes->resize(at + qx::kNodeFixedSize + s, 0);
+  uint8_t* node = nodes->data() + at;
+  EncodeFixed32(node + qx::kNewestReference, w.newest);
+  EncodeFixed32(node + qx::kNewestBackReference, w.back);
+  node[qx::kPrefixSuffix] = static_cast<uint8_t>(p << 4 | s);
+  std::memcpy(node + qx::kChars, w.word.data() + p, s);
+  uint32_t left = 0, right = 0;
+  if (lo < mid) left = EmitBalanced(words, lo, mid, w.word, base, nodes);
+  if (mid + 1 < hi) right = EmitBalanced(words, mid + 1, hi, w.word, base, nodes);
+  EncodeFixed32(nodes->data() + at + qx::kLeft, left);
+  EncodeFixed32(nodes->data() + at + qx::kRight, right);
+  return base + static_cast<uint32_t>(at);
+}
+
 }  // namespace
 
 size_t BackReferenceSize(const BackReference& r) {
@@ -132,6 +175,23 @@ std::unique_ptr<QuickIndex> QuickIndex::Open(const std::string& path) {
   return std::unique_ptr<QuickIndex>(new QuickIndex(std::move(file)));
 }
 
+bool QuickIndex::BucketTableSound() const {
+  const int64_t size = file_.Size();
+  if (size < static_cast<int64_t>(qx::kBucketTableSize)) return false;
+  std::vector<uint8_t> table(qx::kBucketTableSize);
+  size_t got = 0;
+  if (file_.ReadAt(0, table.data(), table.size(), &got) != kDosOk || got != table.size())
+    return false;
+  for (size_t b = 0; b < qx::kBucketCount; ++b) {
+    uint32_t root = DecodeFixed32(table.data() + b * 4);
+    if (root == 0) continue;
+    if (root < qx::kBucketTableSize ||
+        uint64_t{root} + qx::kNodeFixedSize > static_cast<uint64_t>(size))
+      return false;
+  }
+  return true;
+}
+
 IndexOutcome QuickIndex::IndexWord(std::string_view word, uint32_t reference) {
   std::string w(word.substr(0, qx::kMaxWordLength));
   if (w.empty()) return IndexOutcome::kLeftOut;
@@ -148,19 +208,25 @@ IndexOutcome QuickIndex::InsertLocked(const std::string& word, uint32_t referenc
   uint64_t link = static_cast<uint64_t>(QuickIndexBucket(word)) * 4;
   if (link + 4 > size) return IndexOutcome::kLeftOut;
   std::string parent;
+  std::vector<PathStep> path;
   // Every node is at least 17 bytes past the bucket table, so a sound tree is
   // never deeper than this; a cycle in a damaged file stops here.
-  const uint64_t max_steps =
-      (size > qx::kBucketTableSize ? (size - qx::kBucketTableSize) / qx::kNodeFixedSize
-                                   : 0) +
-      1;
+  const uint64_t max_steps = NodeCapacity(size);
   for (uint64_t step = 0; step <= max_steps; ++step) {
     uint8_t slot[4];
     size_t got = 0;
     if (file_.ReadAt(link, slot, 4, &got) != kDosOk || got != 4)
       return IndexOutcome::kLeftOut;
     const uint32_t node = DecodeFixed32(slot);
-    if (node == 0) return AppendNode(link, word, parent, reference, size);
+    if (node == 0) {
+      IndexOutcome outcome = AppendNode(link, word, parent, reference, size);
+      if (outcome == IndexOutcome::kNewWord && path.size() > MaxDepth(size)) {
+        const uint64_t grown =
+            size + qx::kNodeFixedSize + word.size() - SharedPrefix(word, parent);
+        Rebalance(path, {word, reference, 0}, grown);
+      }
+      return outcome;
+    }
     // Offsets into the bucket table or past the file are damage; following them
     // would scribble over the table or read nothing.
     if (node >= size - 4 || node < qx::kBucketTableSize) return IndexOutcome::kLeftOut;
@@ -177,10 +243,107 @@ IndexOutcome QuickIndex::InsertLocked(const std::string& word, uint32_t referenc
         return IndexOutcome::kUnchanged;
       return AddBackReference(node, buf, reference, size);
     }
+    PathStep& at = path.emplace_back();
+    at.offset = node;
+    at.link = link;
+    at.left = DecodeFixed32(buf + qx::kLeft);
+    at.right = DecodeFixed32(buf + qx::kRight);
+    at.newest = DecodeFixed32(buf + qx::kNewestReference);
+    at.back = DecodeFixed32(buf + qx::kNewestBackReference);
+    at.went_left = c < 0;
+    at.word = node_word;
     link = node + (c < 0 ? qx::kLeft : qx::kRight);
     parent = std::move(node_word);
   }
   return IndexOutcome::kLeftOut;
+}
+
+// Walks up from the new word's parent, gathering each ancestor's subtree in word
+// order, until an ancestor is lopsided (the side the new word went to holds more
+// than 3/4 of it) and rebuilding it balanced brings the new word within the depth
+// bound; failing that, the highest lopsided ancestor is rebuilt. A tree left long
+// and thin by an older writer is so made whole in one rebuild.
+void QuickIndex::Rebalance(const std::vector<PathStep>& path, const SubtreeWord& added,
+                           uint64_t size) {
+  uint64_t budget = NodeCapacity(size);
+  std::vector<SubtreeWord> words{added};  // the subtree below path[i], in order
+  size_t below = 1;
+  std::optional<size_t> chosen;
+  std::vector<SubtreeWord> chosen_words;
+  for (size_t i = path.size(); i-- > 0;) {
+    const PathStep& a = path[i];
+    std::vector<SubtreeWord> other;
+    const uint32_t other_root = a.went_left ? a.right : a.left;
+    if (other_root != 0 && !ReadSubtree(other_root, a.word, size, &budget, &other)) return;
+    SubtreeWord self{a.word, a.newest, a.back};
+    if (a.went_left) {
+      words.push_back(std::move(self));
+      words.insert(words.end(), std::make_move_iterator(other.begin()),
+                   std::make_move_iterator(other.end()));
+    } else {
+      other.push_back(std::move(self));
+      other.insert(other.end(), std::make_move_iterator(words.begin()),
+                   std::make_move_iterator(words.end()));
+      words = std::move(other);
+    }
+    const bool lopsided = below * 4 > words.size() * 3;
+    below = words.size();
+    if (!lopsided) continue;
+    chosen = i;
+    chosen_words = words;
+    if (i + static_cast<size_t>(std::bit_width(words.size())) <= MaxDepth(size)) break;
+  }
+  if (!chosen) return;
+  const std::string& parent = *chosen > 0 ? path[*chosen - 1].word : std::string();
+  std::vector<uint8_t> nodes;
+  const uint32_t root = EmitBalanced(chosen_words, 0, chosen_words.size(), parent,
+                                     static_cast<uint32_t>(size), &nodes);
+  if (size + nodes.size() > 0xFFFFFFFFull) return;
+  // The new nodes first, then the one link to them, as for a single node.
+  if (file_.WriteAt(size, nodes.data(), nodes.size()) != kDosOk) return;
+  uint8_t slot[4];
+  EncodeFixed32(slot, root);
+  file_.WriteAt(path[*chosen].link, slot, 4);
+}
+
+bool QuickIndex::ReadSubtree(uint32_t root, const std::string& parent, uint64_t size,
+                             uint64_t* budget, std::vector<SubtreeWord>* out) {
+  // In-order walk with an explicit stack: an older tree may be a long chain.
+  struct Frame {
+    uint32_t offset;
+    std::string parent;
+    bool expanded;
+    SubtreeWord word;
+  };
+  std::vector<Frame> stack;
+  stack.push_back({root, parent, false, {}});
+  while (!stack.empty()) {
+    Frame f = std::move(stack.back());
+    stack.pop_back();
+    if (f.expanded) {
+      out->push_back(std::move(f.word));
+      continue;
+    }
+    if ((*budget)-- == 0) return false;
+    if (f.offset < qx::kBucketTableSize || f.offset + qx::kNodeFixedSize > size) return false;
+    uint8_t buf[qx::kNodeReadSize];
+    size_t got = 0;
+    if (file_.ReadAt(f.offset, buf, sizeof buf, &got) != kDosOk || got < qx::kNodeFixedSize)
+      return false;
+    const size_t p = buf[qx::kPrefixSuffix] >> 4, s = buf[qx::kPrefixSuffix] & 0x0F;
+    if (qx::kChars + s > got || p > f.parent.size() || p + s == 0) return false;
+    SubtreeWord w;
+    w.word = f.parent.substr(0, p) + std::string(reinterpret_cast<char*>(buf + qx::kChars), s);
+    w.newest = DecodeFixed32(buf + qx::kNewestReference);
+    w.back = DecodeFixed32(buf + qx::kNewestBackReference);
+    const uint32_t left = DecodeFixed32(buf + qx::kLeft);
+    const uint32_t right = DecodeFixed32(buf + qx::kRight);
+    if (right) stack.push_back({right, w.word, false, {}});
+    std::string word = w.word;
+    stack.push_back({f.offset, {}, true, std::move(w)});
+    if (left) stack.push_back({left, std::move(word), false, {}});
+  }
+  return true;
 }
 
 IndexOutcome QuickIndex::AppendNode(uint64_t link, const std::string& word,

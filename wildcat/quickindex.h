@@ -19,6 +19,15 @@
 //
 // Every change of one word happens under a lock of the file's first byte, from
 // reading the bucket slot to writing the last field; BBS nodes take the same lock.
+//
+// A bucket's tree is kept shallow whatever order words arrive in (names that share
+// their first three characters and arrive in order would otherwise make it a
+// chain): when a new node lies deeper than log base 4/3 of the number of nodes the
+// file can hold, the subtree above it that has grown lopsided (one side more than
+// 3/4 of it) is written again, balanced, as new nodes at the end of the file, and
+// then the one link to it is switched. The old nodes stay as they were, unreachable,
+// so a reader walking without the lock sees the old subtree or the new one, and an
+// interrupted rebuild leaves the old tree in place.
 // A word that cannot be indexed (lock refused, bucket table short, a node offset
 // outside the file, any damage) is left out without a message: the record it
 // belongs to stays added. Walks are bounded by the file size, so a damaged file
@@ -50,6 +59,12 @@ inline constexpr size_t kChars = 17;
 inline constexpr size_t kNodeFixedSize = 17;
 inline constexpr size_t kNodeReadSize = 32;  // a node is read whole in one go
 inline constexpr size_t kMaxBackReferenceSize = 9;
+
+// A word of a subtree with its two reference fields, for a rebuild.
+struct SubtreeWord {
+  std::string word;
+  uint32_t newest = 0, back = 0;
+};
 }  // namespace qx
 
 // A back-reference record: the reference that was newest before, and the distance
@@ -84,6 +99,10 @@ class QuickIndex {
   static std::unique_ptr<QuickIndex> Open(const std::string& path);
   virtual ~QuickIndex() = default;
 
+  // False when the bucket table is short or a bucket points outside the file or
+  // into the table: damage that words would otherwise silently be left out for.
+  bool BucketTableSound() const;
+
   // Points `word` (cut to 15 characters; expected upper case) at `reference`.
   IndexOutcome IndexWord(std::string_view word, uint32_t reference);
 
@@ -91,11 +110,25 @@ class QuickIndex {
 
  private:
   explicit QuickIndex(File file) : file_(std::move(file)) {}
+  // A node on the way from the bucket slot to a new word: where it is, the link
+  // that points at it, its word and children, and the side the walk went on.
+  struct PathStep {
+    uint64_t offset = 0, link = 0;
+    std::string word;
+    uint32_t left = 0, right = 0, newest = 0, back = 0;
+    bool went_left = false;
+  };
+  using SubtreeWord = qx::SubtreeWord;
+
   IndexOutcome InsertLocked(const std::string& word, uint32_t reference);
   IndexOutcome AppendNode(uint64_t link, const std::string& word,
                           const std::string& parent, uint32_t reference, uint64_t size);
   IndexOutcome AddBackReference(uint64_t node, const uint8_t* fields, uint32_t reference,
                                 uint64_t size);
+  void Rebalance(const std::vector<PathStep>& path, const SubtreeWord& added,
+                 uint64_t size);
+  bool ReadSubtree(uint32_t root, const std::string& parent, uint64_t size,
+                   uint64_t* budget, std::vector<SubtreeWord>* out);
 
   File file_;
 };

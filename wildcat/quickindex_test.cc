@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -182,6 +185,147 @@ TEST_F(QuickIndexTest, ManyWordsForManyReferencesAllReadBack) {
   for (const IndexedWord& w : all) EXPECT_EQ(w.references, model[w.word]) << w.word;
   std::vector<uint32_t> none;
   EXPECT_EQ(reader.Lookup("NOT-THERE-AT-ALL", &none), LookupResult::kNotFound);
+}
+
+// The deepest node of any bucket's tree, counted in nodes from the root, read
+// straight from the file's bytes.
+size_t DeepestNode(const Bytes& b) {
+  size_t deepest = 0;
+  for (size_t bucket = 0; bucket < qx::kBucketCount; ++bucket) {
+    std::vector<std::pair<uint32_t, size_t>> stack;
+    if (uint32_t root = DecodeFixed32(b.data() + 4 * bucket)) stack.push_back({root, 1});
+    while (!stack.empty()) {
+      auto [node, depth] = stack.back();
+      stack.pop_back();
+      deepest = std::max(deepest, depth);
+      for (size_t side : {qx::kLeft, qx::kRight})
+        if (uint32_t child = DecodeFixed32(b.data() + node + side))
+          stack.push_back({child, depth + 1});
+    }
+  }
+  return deepest;
+}
+
+// Inserts WORDS in the given order, REFS_EACH references apiece, and checks that a
+// reader finds every word with its references newest first, walks them all in word
+// order, and that no tree grew deeper than a balanced one by more than a factor.
+// MODEL holds the words already in the file.
+using WordModel = std::map<std::string, std::vector<uint32_t>>;
+void InsertAndReadBack(const std::string& path, const std::vector<std::string>& words,
+                       int refs_each, WordModel model = {}) {
+  auto qx = QuickIndex::Open(path);
+  ASSERT_NE(qx, nullptr);
+  uint32_t ref = 100000;
+  for (int round = 0; round < refs_each; ++round)
+    for (const std::string& w : words) {
+      ASSERT_NE(qx->IndexWord(w, ref), IndexOutcome::kLeftOut) << w;
+      model[w].insert(model[w].begin(), ref++);
+    }
+  QuickIndexReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  std::vector<IndexedWord> all;
+  ASSERT_EQ(reader.AllWords(&all), LookupResult::kFound);
+  ASSERT_EQ(all.size(), model.size());
+  std::map<uint16_t, std::string> last_of_bucket;
+  for (const IndexedWord& w : all) {
+    EXPECT_EQ(w.references, model[w.word]) << w.word;
+    std::string& last = last_of_bucket[QuickIndexBucket(w.word)];
+    EXPECT_LT(last, w.word) << "a bucket's words must come in order";
+    last = w.word;
+  }
+  for (const auto& [word, refs] : model) {
+    std::vector<uint32_t> got;
+    ASSERT_EQ(reader.Lookup(word, &got), LookupResult::kFound) << word;
+    EXPECT_EQ(got, refs) << word;
+  }
+  const double balanced = std::log2(static_cast<double>(model.size()) + 1);
+  EXPECT_LE(DeepestNode(FileBytes(path)), static_cast<size_t>(4 * balanced + 4));
+}
+
+std::vector<std::string> Numbered(const std::string& prefix, int count) {
+  std::vector<std::string> words;
+  for (int i = 0; i < count; ++i) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%05d", i);
+    words.push_back(prefix + digits);
+  }
+  return words;
+}
+
+TEST_F(QuickIndexTest, AnyInsertionOrderKeepsTheTreesShallowAndEveryWordReadable) {
+  std::mt19937 rng(13);
+  struct Order {
+    const char* name;
+    std::vector<std::string> words;
+    int refs_each;
+  };
+  std::vector<Order> orders;
+  orders.push_back({"ascending", Numbered("F00", 3000), 1});
+  std::vector<std::string> descending = Numbered("NODEDIFF", 2000);
+  std::reverse(descending.begin(), descending.end());
+  orders.push_back({"descending", descending, 1});
+  std::vector<std::string> zigzag, ascending = Numbered("ZIG", 2000);
+  for (size_t lo = 0, hi = ascending.size(); lo < hi;) {
+    zigzag.push_back(ascending[lo++]);
+    if (lo < hi) zigzag.push_back(ascending[--hi]);
+  }
+  orders.push_back({"from both ends", zigzag, 1});
+  std::vector<std::string> shuffled = Numbered("RND", 2000);
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  orders.push_back({"shuffled", shuffled, 1});
+  // Prefixes of each other (a proper prefix sorts first), every word three times.
+  std::vector<std::string> nested;
+  for (int i = 1; i <= 15; ++i) nested.push_back(std::string(static_cast<size_t>(i), 'Q'));
+  for (const std::string& w : Numbered("Q", 300)) nested.push_back(w);
+  orders.push_back({"nested prefixes, three references each", nested, 3});
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.name);
+    test::TempDir dir;
+    InsertAndReadBack(dir / "ALLFILES.QX", o.words, o.refs_each);
+  }
+}
+
+TEST_F(QuickIndexTest, AChainLeftByAnOlderWriterIsRebuiltWholeOnTheNextNewWord) {
+  // 2,000 words of one bucket, each the right child of the one before, as a writer
+  // that never rebalances leaves names that arrive in order.
+  std::vector<std::string> words = Numbered("A00", 2000);
+  Bytes b(qx::kBucketTableSize, 0);
+  std::string parent;
+  uint32_t link = QuickIndexBucket("A00") * 4;
+  std::vector<uint32_t> offsets;
+  WordModel model;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    size_t p = 0;
+    while (p < parent.size() && p < w.size() && parent[p] == w[p]) ++p;
+    const uint32_t at = static_cast<uint32_t>(b.size());
+    Bytes node(qx::kNodeFixedSize + w.size() - p, 0);
+    EncodeFixed32(node.data() + qx::kNewestReference, static_cast<uint32_t>(i + 1));
+    node[qx::kPrefixSuffix] = static_cast<uint8_t>(p << 4 | (w.size() - p));
+    std::copy(w.begin() + static_cast<long>(p), w.end(), node.begin() + qx::kChars);
+    b.insert(b.end(), node.begin(), node.end());
+    EncodeFixed32(b.data() + link, at);
+    link = at + qx::kRight;
+    offsets.push_back(at);
+    parent = w;
+    model[w] = {static_cast<uint32_t>(i + 1)};
+  }
+  test::WriteFile(path_, std::string(b.begin(), b.end()));
+  ASSERT_EQ(DeepestNode(b), 2000u);
+  InsertAndReadBack(path_, {"A00ZZ"}, 1, model);
+  // Within the bound of log base 4/3 of the nodes the file can hold (27 here).
+  const Bytes after = FileBytes(path_);
+  EXPECT_LE(DeepestNode(after), 27u);
+  // The old nodes still hold their words and references, for a reader that was
+  // walking them; only the link to the rebuilt part changed.
+  size_t links_changed = 0;
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const size_t at = offsets[i], end = i + 1 < offsets.size() ? offsets[i + 1] : b.size();
+    EXPECT_EQ(Slice(after, at + qx::kNewestReference, end - at - qx::kNewestReference),
+              Slice(b, at + qx::kNewestReference, end - at - qx::kNewestReference));
+    links_changed += Slice(after, at, 8) != Slice(b, at, 8);
+  }
+  EXPECT_LE(links_changed, 2u);
 }
 
 // Damaged files: the word is left out, nothing is written, nothing hangs.

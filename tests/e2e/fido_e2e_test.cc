@@ -11,6 +11,7 @@
 #include "fido/stored_message.h"
 #include "platform/file.h"
 #include "testing/test_support.h"
+#include "tests/e2e/crashmail_support.h"
 
 namespace zk {
 namespace {
@@ -43,7 +44,7 @@ TEST(ZkCrc32Test, EveryCaseExitsZeroWithoutControlCodes) {
       {{dir / "CHECK.ZIP"}, "     The 32-bit CRC of CHECK.ZIP in HEX is: CBF43926"},
       {{"CHECK.ZIP"}, "     The 32-bit CRC of CHECK.ZIP in HEX is: CBF43926"},
       {{"EMPTY.ZIP"}, "     The 32-bit CRC of EMPTY.ZIP in HEX is: 00000000"},
-      {{test::SamplesPath("HELLO.ZIP")},
+      {{test::FixturePath("HELLO.ZIP")},
        "     The 32-bit CRC of HELLO.ZIP in HEX is: F16F4D5F"},
       {{"check.zip"}, "\a     Unable to find file : check.zip"},
       {{dir.path()}, "\a     Unable to find file : " + dir.path()},
@@ -107,23 +108,23 @@ TEST(DumpMsgTest, MessagesOfOtherSoftware) {
     const char* sample;
     std::string json;
   } cases[] = {
-      {"crashmail-netmail.msg",
+      {"netmail-zone-layout.msg",
        R"({"from":"Remote Sysop","to":"Test Sysop","subject":"/bbs/cm/files/HELLO.ZIP",)"
        R"("date":"22 Dec 26  16:49:48","orig":"2:250/2.0","dest":"2:250/1.0","attr":25,)"
        R"("kludges":["INTL 2:250/1 2:250/2","MSGID: 2:250/2.0 2aaa2c00"],)"
        R"("text":"Hello from crashwrite.\nSecond line.\n"})"},
-      {"hpt-netmail-opus.msg",
+      {"netmail-date-layout.msg",
        R"({"from":"Remote Sysop","to":"Test Sysop","subject":"Hello",)"
        R"("date":"22 Dec 26  16:56:40","orig":"2:250/2.0","dest":"2:250/1.0","attr":1,)"
        R"("kludges":["INTL 2:250/1 2:250/2","MSGID: 2:250/2.0 2aabc800"],)"
        R"("text":"Hello from crashwrite.\nSecond line.\n"})"},
   };
   for (const Case& c : cases) {
-    test::RunResult r = DumpMsg({test::SamplesPath(c.sample)});
+    test::RunResult r = DumpMsg({test::FixturePath(c.sample)});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, c.json + "\n");
   }
-  test::RunResult reply = DumpMsg({test::SamplesPath("htick-filefix-reply.msg")});
+  test::RunResult reply = DumpMsg({test::FixturePath("file-manager-reply.msg")});
   EXPECT_EQ(reply.exit_code, 0);
   EXPECT_NE(
       reply.out.find(R"("kludges":["INTL 2:250/2 2:250/1","MSGID: 2:250/1 6b2aabc8",)"
@@ -186,64 +187,6 @@ struct Attach {
   std::vector<std::string> paths;  // subject: the paths joined by a blank
 };
 
-// crashmail's configuration: our system 2:250/100, three linked systems, each
-// routed to itself, the netmail directory as its *.msg netmail area.
-std::string CrashmailPrefs(const test::TempDir& dir) {
-  std::string p;
-  auto line = [&](const std::string& s) { p += s + "\n"; };
-  line("SYSOP \"Test Sysop\"");
-  line("LOGFILE \"" + (dir / "crashmail.log") + "\"");
-  line("LOGLEVEL 3");
-  line("DUPEFILE \"" + (dir / "dupes") + "\" 200");
-  line("DUPEMODE IGNORE");
-  line("DEFAULTZONE 2");
-  line("INBOUND \"" + (dir / "inbound") + "\"");
-  line("OUTBOUND \"" + (dir / "outbound") + "\"");
-  line("TEMPDIR \"" + (dir / "tmp") + "\"");
-  line("CREATEPKTDIR \"" + (dir / "tmp") + "\"");
-  line("PACKETDIR \"" + (dir / "outbound") + "\"");
-  line("STATSFILE \"" + (dir / "stats") + "\"");
-  line("FILEATTACH \"*:*/*.*\"");
-  line("AKA 2:250/100.0");
-  line("DOMAIN \"FidoNet\"");
-  for (const char* node : {"2:250/3.0", "2:250/7.0", "2:250/9.1"}) {
-    line(std::string("NODE ") + node + " \"\" \"\"");
-    line(std::string("ROUTE \"") + node + "\" \"" + node + "\" 2:250/100.0");
-  }
-  line("NETMAIL \"NETMAIL\" 2:250/100.0 MSG \"" + (dir / "netmail") + "\"");
-  return p;
-}
-
-// Flow files of the outbound: their path below the outbound -> the file names
-// they list (without the directory and the send-and-delete mark).
-std::map<std::string, std::set<std::string>> FlowFiles(const std::string& outbound) {
-  std::map<std::string, std::set<std::string>> flows;
-  std::vector<std::string> dirs = {""};
-  for (const std::string& name : test::ListDir(outbound))
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".pnt")
-      dirs.push_back(name + "/");
-  for (const std::string& sub : dirs) {
-    for (const std::string& name : test::ListDir(outbound + sub)) {
-      // "00fa0003.flo", "00fa0007.clo", ...: a three-letter extension ending in "lo".
-      if (name.size() < 5 || name[name.size() - 4] != '.' ||
-          name.compare(name.size() - 2, 2, "lo") != 0)
-        continue;
-      std::set<std::string>& listed = flows[sub + name];
-      std::string text = test::ReadFileOrEmpty(outbound + sub + name);
-      size_t pos = 0;
-      while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
-        std::string entry = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (entry.empty()) continue;
-        listed.insert(entry.substr(entry.find_last_of('/') + 1));
-      }
-    }
-  }
-  return flows;
-}
-
 TEST(CrashmailInteropTest, FileAttachesBecomeFlowFilesOfTheRightNodes) {
   if (system("command -v crashmail >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "crashmail is not installed (scripts/bootstrap.sh installs it)";
@@ -292,7 +235,7 @@ TEST(CrashmailInteropTest, FileAttachesBecomeFlowFilesOfTheRightNodes) {
   write({2, 250, 3, 0}, kMsgAttrPrivate | kMsgAttrLocal, dir / "queue/A.ZIP", "Hello\r");
   EXPECT_FALSE(test::FileExistsAt(dir / "netmail/1.msg"));
 
-  test::WriteFile(dir / "crashmail.prefs", CrashmailPrefs(dir));
+  test::WriteFile(dir / "crashmail.prefs", test::CrashmailPrefs(dir.path(), dir / "netmail"));
   test::RunOptions options;
   options.cwd = dir.path();
   test::RunResult r = RunProgram(
@@ -301,7 +244,7 @@ TEST(CrashmailInteropTest, FileAttachesBecomeFlowFilesOfTheRightNodes) {
 
   // BinkleyTerm outbound: net and node in hex, the flavour in the extension's
   // first letter (c crash, h hold); points in NETNODE.pnt/0000PPPP.
-  std::map<std::string, std::set<std::string>> flows = FlowFiles(dir / "outbound/");
+  std::map<std::string, std::set<std::string>> flows = test::FlowFiles(dir / "outbound/");
   std::map<std::string, std::set<std::string>> normal, others;
   for (const auto& [flow, names] : flows)
     (flow.rfind("00fa0003.", 0) == 0 ? normal : others)[flow] = names;
@@ -327,6 +270,49 @@ TEST(CrashmailInteropTest, FileAttachesBecomeFlowFilesOfTheRightNodes) {
       EXPECT_EQ(test::ReadFileOrEmpty(listed), data) << flow << ": " << listed;
     }
   }
+}
+
+// A netmail message as crashmail itself writes it: crashwrite makes a packet from
+// 2:250/2, crashmail tosses it into its *.msg netmail area, and `zkadmin dump msg`
+// reads the stored message it left there.
+TEST(CrashmailInteropTest, ANetmailTossedByCrashmailIsRead) {
+  if (system("command -v crashmail >/dev/null 2>&1") != 0 ||
+      system("command -v crashwrite >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "crashmail is not installed (scripts/bootstrap.sh installs it)";
+  test::TempDir dir;
+  for (const char* sub : {"netmail", "outbound", "inbound", "tmp"})
+    ASSERT_EQ(mkdir((dir / sub).c_str(), 0755), 0);
+  test::WriteFile(dir / "text.txt", "Hello from crashwrite.\nSecond line.\n");
+  test::WriteFile(dir / "crashmail.prefs", test::CrashmailPrefs(dir.path(), dir / "netmail"));
+  test::RunOptions options;
+  options.cwd = dir.path();
+  test::RunResult write = RunProgram(
+      {"/usr/bin/env", "crashwrite", "DIR", dir / "inbound", "FROMNAME", "Remote Sysop",
+       "FROMADDR", "2:250/3", "TONAME", "Test Sysop", "TOADDR", "2:250/100", "SUBJECT",
+       "Hello", "TEXT", dir / "text.txt"},
+      options);
+  ASSERT_EQ(write.exit_code, 0) << write.out << write.err;
+  test::RunResult toss = RunProgram(
+      {"/bin/sh", "-c", "crashmail TOSS SETTINGS " + (dir / "crashmail.prefs")}, options);
+  ASSERT_EQ(toss.exit_code, 0) << toss.out << toss.err;
+
+  std::vector<std::string> messages = test::ListDir(dir / "netmail");
+  ASSERT_EQ(messages.size(), 1u) << test::ReadFileOrEmpty(dir / "crashmail.log");
+  StoredMessage msg;
+  ASSERT_TRUE(ParseStoredMessage(test::ReadFileOrEmpty(dir / ("netmail/" + messages[0])),
+                                 &msg));
+  EXPECT_EQ(msg.header.FromName, "Remote Sysop");
+  EXPECT_EQ(msg.header.ToName, "Test Sysop");
+  EXPECT_EQ(msg.header.Subject, "Hello");
+  EXPECT_EQ(msg.orig, (FidoAddress{2, 250, 3, 0}));
+  EXPECT_EQ(msg.dest, (FidoAddress{2, 250, 100, 0}));
+  EXPECT_NE(msg.text.find("Hello from crashwrite.\rSecond line.\r"), std::string::npos)
+      << msg.text;
+  test::RunResult dump = DumpMsg({dir / ("netmail/" + messages[0])});
+  EXPECT_EQ(dump.exit_code, 0) << dump.err;
+  EXPECT_NE(dump.out.find(R"("from":"Remote Sysop","to":"Test Sysop","subject":"Hello",)"),
+            std::string::npos)
+      << dump.out;
 }
 
 }  // namespace

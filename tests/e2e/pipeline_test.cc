@@ -225,8 +225,8 @@ TEST(FileRunInteropTest, ATicWrittenByAnotherTosserIsTossedAndForwarded) {
   ASSERT_EQ(inst.AddNode("2:250/4", "PW4"), 3);
   ASSERT_EQ(inst.AddArea("TESTAREA", 1, "1", "2,3"), 1);
   WriteFile(inst / "inbound/hello.tic",
-            ReadFileOrEmpty(SamplesPath("htick-hatched.tic")));
-  WriteFile(inst / "inbound/HELLO.ZIP", ReadFileOrEmpty(SamplesPath("HELLO.ZIP")));
+            ReadFileOrEmpty(FixturePath("tosser-downlink.tic")));
+  WriteFile(inst / "inbound/HELLO.ZIP", ReadFileOrEmpty(FixturePath("HELLO.ZIP")));
 
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
   std::string log = inst.Log();
@@ -240,6 +240,8 @@ TEST(FileRunInteropTest, ATicWrittenByAnotherTosserIsTossedAndForwarded) {
   std::string tic = ReadFileOrEmpty(inst / "outtic/" + tics[0]);
   // Our lines replace the sender's; the Path and Seenby lines are added in front.
   EXPECT_TRUE(Contains(tic, "From 2:250/3.0\r\n")) << tic;
+  EXPECT_TRUE(Contains(tic, "\r\nTo 2:250/4.0\r\n")) << tic;  // the downlink's, not ours
+  EXPECT_FALSE(Contains(tic, "To 2:250/3")) << tic;
   EXPECT_TRUE(Contains(tic, "Pw PW4\r\n")) << tic;
   EXPECT_FALSE(Contains(tic, "uplinkpw")) << tic;
   EXPECT_TRUE(Contains(tic, "\r\nPath 2:250/3.0 ")) << tic;

@@ -38,6 +38,8 @@ class Installation {
   // Runs home/zelkor with the arguments and the pinned clock.
   RunResult Zelkor(const std::vector<std::string>& args,
                    const std::vector<std::string>& env = {}) const;
+  // Runs home/zkhatch the same way.
+  RunResult Hatch(const std::vector<std::string>& args) const;
 
   std::string ConfigBytes() const { return ReadFileOrEmpty(dir_ / "ZKCONFIG.DAT"); }
   ConfigRecord Config() const;
@@ -62,6 +64,8 @@ class Installation {
                       const TicFields& fields, const std::string& data) const;
 
  private:
+  RunResult Run(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& env) const;
   TempDir dir_;
 };
 
@@ -72,6 +76,12 @@ std::string CrcText(const std::string& data);
 // string without its quotes, or the raw text of another value).
 std::vector<std::string> JsonLines(const std::string& text);
 std::string JsonField(const std::string& line, const std::string& key);
+
+// True when `text` holds `piece`.
+bool HasText(const std::string& text, const std::string& piece);
+// The names that the regular expression `re` matches whole, in their order.
+std::vector<std::string> NamesMatching(const std::vector<std::string>& names,
+                                       const std::string& re);
 
 // The banner lines as the console writes them.
 std::string Banner();

@@ -39,14 +39,14 @@ std::string Framed(const std::string& text, const std::string& right = "│") {
   return padded.substr(0, padded.size() - 1) + right;
 }
 
-// The screen a shell leaves before zelkor starts, and what zelkor's banner adds.
+// The screen a shell leaves before zelkor starts, and what zelkor's banner adds: its
+// first bytes are the banner, written where the cursor stands (after the prompt).
 std::vector<std::string> ScreenAfterBanner() {
   std::vector<std::string> rows(25, std::string(80, ' '));
   rows[0] = Padded("first line");
   rows[1] = Padded("second line");
-  rows[2] = Padded("> ");
-  rows[3] = Padded("Zelkor v1.0.g2.  - Tic Processor for WildCat v4.+");
-  rows[4] =
+  rows[2] = Padded("> Zelkor v1.0.g2.  - Tic Processor for WildCat v4.+");
+  rows[3] =
       Padded("Copyright (c) the Zelkor developers.  Free software for FidoNet sysops.");
   return rows;
 }
@@ -104,7 +104,7 @@ TEST(ZelkorScreenTest, FileRunDrawsTheStatusScreenAndGivesTheScreenBack) {
 
   // Afterwards: the lines from before, the banner, the cursor on the next line.
   EXPECT_EQ(z.pane().Rows(), ScreenAfterBanner());
-  EXPECT_EQ(z.pane().Cursor(), std::make_pair(1, 6));
+  EXPECT_EQ(z.pane().Cursor(), std::make_pair(1, 5));
 
   // In between, the status screen was drawn on the alternate screen. Playing the
   // output back, up to the last message, in a second terminal shows it.
@@ -155,7 +155,7 @@ TEST(ZelkorScreenTest, RunTimeErrorWithTheScreenOpenGivesTheTerminalBack) {
     std::string out = Recorded(scratch / "output", kAltScreenOff);
     EXPECT_NE(out.find("Message Window"), std::string::npos);  // the screen was open
     EXPECT_EQ(z.pane().Rows(), ScreenAfterBanner());
-    EXPECT_EQ(z.pane().Cursor(), std::make_pair(1, 6));
+    EXPECT_EQ(z.pane().Cursor(), std::make_pair(1, 5));
     // The terminal is back in its own modes: what is typed is echoed again.
     z.pane().SendKeys({"typed after the run"});
     EXPECT_TRUE(z.pane().WaitForText("typed after the run"));

@@ -1,0 +1,212 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <utility>
+
+#include "platform/dos_error.h"
+#include "platform/paths.h"
+
+namespace zk {
+namespace {
+
+int LastError(bool writing = false) { return DosErrorFromErrno(errno, writing); }
+
+FileSystem& RealFileSystem() {
+  static FileSystem real;
+  return real;
+}
+
+std::atomic<FileSystem*> g_current{nullptr};
+
+}  // namespace
+
+int FileSystem::WriteAt(int fd, uint64_t offset, const void* buf, size_t n) {
+  size_t total = 0;
+  while (total < n) {
+    ssize_t r = ::pwrite(fd, static_cast<const char*>(buf) + total, n - total,
+                         static_cast<off_t>(offset + total));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return LastError(true);
+    }
+    total += static_cast<size_t>(r);
+  }
+  return kDosOk;
+}
+
+int FileSystem::Write(int fd, const void* buf, size_t n) {
+  size_t total = 0;
+  while (total < n) {
+    ssize_t r = ::write(fd, static_cast<const char*>(buf) + total, n - total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return LastError(true);
+    }
+    total += static_cast<size_t>(r);
+  }
+  return kDosOk;
+}
+
+int FileSystem::Sync(int fd) { return fdatasync(fd) == 0 ? kDosOk : LastError(true); }
+
+int FileSystem::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : LastError(true);
+}
+
+int FileSystem::Link(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return kDosOk;
+  if (errno == EXDEV || errno == EPERM || errno == EMLINK) return kDosNotSameDevice;
+  return LastError(true);
+}
+
+int FileSystem::Remove(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? kDosOk : LastError();
+}
+
+int FileSystem::CopyData(int in, int out) {
+  // Where the filesystem shares data copy-on-write (btrfs, XFS), a whole file is
+  // cloned: a large copy then costs nothing. The clone takes the whole file, so
+  // only from its start.
+  if (::lseek(in, 0, SEEK_CUR) == 0 && ::ioctl(out, FICLONE, in) == 0) return kDosOk;
+  while (true) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n == 0) return kDosOk;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
+    return LastError(true);
+  }
+  return CopyByWrites(in, out);
+}
+
+int FileSystem::CopyByWrites(int in, int out) {
+  static constexpr size_t kBlock = 1 << 20;
+  std::string buffer(kBlock, '\0');
+  while (true) {
+    ssize_t got = ::read(in, buffer.data(), kBlock);
+    if (got == 0) return kDosOk;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return kDosReadError;
+    }
+    if (int err = Write(out, buffer.data(), static_cast<size_t>(got))) return err;
+  }
+}
+
+FileSystem& CurrentFileSystem() {
+  FileSystem* fs = g_current.load(std::memory_order_acquire);
+  return fs ? *fs : RealFileSystem();
+}
+
+void SetFileSystem(FileSystem* fs) { g_current.store(fs, std::memory_order_release); }
+
+std::string TemporaryNameBeside(const std::string& destination) {
+  static std::atomic<unsigned> counter{0};
+  return DirectoryPart(destination) + ".zk-" + std::to_string(getpid()) + "-" +
+         std::to_string(counter.fetch_add(1)) + ".tmp";
+}
+
+// ---- Replacing a file -----------------------------------------------------------
+
+ReplacementFile::ReplacementFile(std::string destination)
+    : destination_(std::move(destination)), temporary_(TemporaryNameBeside(destination_)) {}
+
+ReplacementFile::~ReplacementFile() {
+  if (!pending_) return;
+  file_.Close();
+  CurrentFileSystem().Remove(temporary_);
+}
+
+int ReplacementFile::Create(ShareMode mode) {
+  int err = file_.Create(temporary_, mode, /*exclusive=*/true);
+  pending_ = err == kDosOk;
+  return err;
+}
+
+int ReplacementFile::Commit(bool durable) {
+  if (!pending_) return kDosInvalidHandle;
+  int err = durable ? file_.Sync() : kDosOk;
+  int close = file_.Close();
+  if (err == kDosOk) err = close;
+  if (err == kDosOk) err = CurrentFileSystem().Rename(temporary_, destination_);
+  if (err != kDosOk) return err;  // the destructor removes the temporary
+  pending_ = false;
+  return kDosOk;
+}
+
+int ReplaceFileWhole(const std::string& path, std::string_view data) {
+  ReplacementFile out(path);
+  if (int err = out.Create()) return err;
+  if (int err = out.file().Write(data.data(), data.size())) return err;
+  return out.Commit();
+}
+
+// ---- Copies and moves -----------------------------------------------------------
+
+FileStep CopyThroughTemporary(const std::string& source, const std::string& destination,
+                              bool durable) {
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return {LastError(), source};
+  ReplacementFile out(destination);
+  int err = out.Create(ShareMode::kDenyNone);
+  if (err == kDosOk) err = CurrentFileSystem().CopyData(in, out.file().fd());
+  ::close(in);
+  if (err == kDosOk) err = out.Commit(durable);
+  if (err != kDosOk) return {err, destination};
+  return {};
+}
+
+FileStep MoveFileTo(const std::string& source, const std::string& destination) {
+  FileSystem& fs = CurrentFileSystem();
+  int err = fs.Rename(source, destination);
+  if (err == kDosOk) {
+    StampNow(destination);
+    return {};
+  }
+  if (err != kDosNotSameDevice) {
+    // A failure a copy would meet too (missing source, unwritable directory).
+    struct stat st;
+    return {err, ::stat(source.c_str(), &st) == 0 ? destination : source};
+  }
+  FileStep copy = CopyThroughTemporary(source, destination, /*durable=*/true);
+  if (!copy.ok()) return copy;
+  if (int rm = fs.Remove(source)) return {rm, source};
+  return {};
+}
+
+FileStep LinkOrCopy(const std::string& source, const std::string& destination) {
+  FileSystem& fs = CurrentFileSystem();
+  // Linked under a temporary name first, so that an existing destination is
+  // replaced in one step.
+  std::string temporary = TemporaryNameBeside(destination);
+  int err = fs.Link(source, temporary);
+  if (err == kDosOk) {
+    err = fs.Rename(temporary, destination);
+    if (err != kDosOk) {
+      fs.Remove(temporary);
+      return {err, source};
+    }
+    return {};
+  }
+  if (err != kDosNotSameDevice) return {err, source};
+  return CopyThroughTemporary(source, destination, /*durable=*/true);
+}
+
+void StampNow(const std::string& path) { utimensat(AT_FDCWD, path.c_str(), nullptr, 0); }
+
+int FlushFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return LastError(true);
+  int err = CurrentFileSystem().Sync(fd);
+  ::close(fd);
+  return err;
+}
+
+}  // namespace zk

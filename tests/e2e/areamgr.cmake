@@ -1,0 +1,3 @@
+# zelkor AREAMGR and NOTIFY end to end: requests, replies, notify messages, stored
+# netmail requests and crashmail reading our replies.
+zk_test(areamgr_e2e_test SOURCES areamgr_e2e_test.cc DEPS zk_e2e_support zk_fido NEEDS_PROGRAMS)

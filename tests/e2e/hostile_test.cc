@@ -1,0 +1,398 @@
+// End-to-end tests of zelkor and zkadmin against hostile input and bad days: links
+// and special files in the inbound directory, signals and kills mid-run, missing
+// directories, damaged files, and forwards that must happen exactly once.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <regex>
+
+#include "tests/e2e/zelkor_e2e_support.h"
+
+namespace zk::test {
+namespace {
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& names,
+                                  const std::string& re) {
+  std::vector<std::string> out;
+  for (const std::string& n : names)
+    if (std::regex_match(n, std::regex(re))) out.push_back(n);
+  return out;
+}
+
+// Starts home/zelkor with `args` in the background, its output to /dev/null.
+pid_t StartZelkor(const Installation& inst, const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    setenv("ZK_TEST_NOW", kPinnedNow, 1);
+    std::string path = inst.home() + "zelkor";
+    std::vector<char*> argv = {const_cast<char*>("zelkor")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitExitCode(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 1000 + WTERMSIG(status);  // killed by a signal it did not handle
+}
+
+// Node 1 (2:250/1) is the uplink; nodes 2..1+downlinks are downlinks of TESTAREA,
+// which feeds file area 1.
+class HostileTest : public ::testing::Test {
+ protected:
+  void AddDownlinks(int count, const std::string& area = "TESTAREA", int wcarea = 1) {
+    ASSERT_EQ(inst.AddNode("2:250/1", "SECRET", 9, "Up Link"), 1);
+    std::string send;
+    for (int i = 0; i < count; ++i) {
+      int id = inst.AddNode("2:250/" + std::to_string(10 + i), "PW", 9, "Down");
+      send += (send.empty() ? "" : ",") + std::to_string(id);
+    }
+    ASSERT_EQ(inst.AddArea(area, wcarea, "1", send), 1);
+  }
+  std::vector<std::string> FileDb(int area) {
+    return JsonLines(inst.Admin({"dump", "files", std::to_string(area)}));
+  }
+  std::vector<std::string> Messages() {
+    return Matching(inst.Files("netmail"), "[0-9]+\\.msg");
+  }
+  // The subjects of every message in the netmail directory.
+  std::vector<std::string> Subjects() {
+    std::vector<std::string> out;
+    for (const std::string& m : Messages())
+      out.push_back(JsonField(
+          RunProgram({BinPath("zkadmin"), "dump", "msg", inst / ("netmail/" + m)}).out,
+          "subject"));
+    return out;
+  }
+  Installation inst;
+  const std::string data = std::string(3000, 'z') + "payload";
+};
+
+// ---------------------------------------------------------------------------
+// Stored messages appear whole or not at all.
+
+TEST_F(HostileTest, KilledRunsNeverLeaveAnEmptyOrHalfMessage) {
+  AddDownlinks(30);
+  for (int i = 0; i < 20; ++i) {
+    TicFields f;
+    f.file = "F" + std::to_string(i) + ".ZIP";
+    inst.DropTic("inbound/", "F" + std::to_string(i) + ".TIC", f, data);
+  }
+  std::mt19937 random(std::random_device{}());
+  for (int trial = 0; trial < 8; ++trial) {
+    pid_t pid = StartZelkor(inst, {"FILE"});
+    usleep(std::uniform_int_distribution<int>(5, 150)(random) * 1000);
+    kill(pid, SIGKILL);
+    WaitExitCode(pid);
+    inst.SetConfigByte(0, 0);  // what ZkUtil /C does after a kill
+    for (const std::string& m : Messages()) {
+      std::string bytes = ReadFileOrEmpty(inst / ("netmail/" + m));
+      ASSERT_GT(bytes.size(), 190u) << m << " after trial " << trial;
+      EXPECT_EQ(bytes.back(), '\0') << m;
+      EXPECT_TRUE(Contains(bytes, "\x01" "FLAGS FIL\r")) << m;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Inbound files must be regular files; limits on what a TIC may say.
+
+TEST_F(HostileTest, LinksAndSpecialFilesInboundAreNeverFollowedNorForwarded) {
+  struct Case {
+    const char* name;
+    // Replaces inbound/HELLO.ZIP (or HELLO.TIC) after the TIC is dropped.
+    std::function<void(const Installation&, const std::string& outside)> make;
+    bool tic_to_bad;  // else the TIC stays inbound
+    const char* log_line;
+  };
+  auto replace = [](const std::string& path, const std::function<void()>& make) {
+    unlink(path.c_str());
+    make();
+  };
+  const Case cases[] = {
+      {"data file links outside",
+       [&](const Installation& i, const std::string& outside) {
+         std::string p = i / "inbound/HELLO.ZIP";
+         replace(p, [&] { ASSERT_EQ(symlink(outside.c_str(), p.c_str()), 0); });
+       },
+       true, "! File specified in TIC file is a symbolic link: "},
+      {"data file is a FIFO",
+       [&](const Installation& i, const std::string&) {
+         std::string p = i / "inbound/HELLO.ZIP";
+         replace(p, [&] { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); });
+       },
+       true, "! File specified in TIC file is a FIFO: "},
+      {"data file is a directory",
+       [&](const Installation& i, const std::string&) {
+         std::string p = i / "inbound/HELLO.ZIP";
+         replace(p, [&] { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); });
+       },
+       true, "! File specified in TIC file is a directory: "},
+      {"TIC links outside",
+       [&](const Installation& i, const std::string& outside) {
+         std::string p = i / "inbound/HELLO.TIC";
+         std::string tic = ReadFileOrEmpty(p);
+         WriteFile(outside + ".TIC", tic);
+         replace(p, [&] { ASSERT_EQ(symlink((outside + ".TIC").c_str(), p.c_str()), 0); });
+       },
+       false, "! TIC file 'HELLO.TIC' is a symbolic link: left where it is, not read"},
+      {"TIC is a FIFO",
+       [&](const Installation& i, const std::string&) {
+         std::string p = i / "inbound/HELLO.TIC";
+         replace(p, [&] { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); });
+       },
+       false, "! TIC file 'HELLO.TIC' is a FIFO: left where it is, not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation fresh;
+    ASSERT_EQ(fresh.AddNode("2:250/1", "SECRET"), 1);
+    ASSERT_EQ(fresh.AddNode("2:250/2", "PW2"), 2);
+    ASSERT_EQ(fresh.AddArea("TESTAREA", 1, "1", "2"), 1);
+    TempDir elsewhere;
+    const std::string secret = "the contents of a file outside the BBS";
+    WriteFile(elsewhere / "secret", secret);
+    TicFields fields;
+    fields.crc = CrcText(secret);  // the TIC vouches for the outside file
+    fresh.DropTic("inbound/", "HELLO.TIC", fields, "placeholder");
+    c.make(fresh, elsewhere / "secret");
+
+    RunOptions options;
+    options.timeout_seconds = 20;  // a FIFO opened for reading would block forever
+    RunResult r = RunProgram({fresh / "zelkor", "FILE"}, options);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    std::string log = fresh.Log();
+    EXPECT_TRUE(Contains(log, c.log_line)) << log;
+    EXPECT_TRUE(fresh.Files("queue").empty());
+    EXPECT_TRUE(Matching(fresh.Files("netmail"), "[0-9]+\\.msg").empty());
+    EXPECT_TRUE(fresh.Files("wildcat/files/1").empty());
+    // The link or special file is left where it is; the TIC goes to bad alone.
+    std::vector<std::string> inbound = fresh.Files("inbound");
+    EXPECT_EQ(std::count(inbound.begin(), inbound.end(), "HELLO.ZIP"), 1);
+    EXPECT_EQ(std::count(inbound.begin(), inbound.end(), "HELLO.TIC"), !c.tic_to_bad);
+    EXPECT_EQ(fresh.Files("badtic"),
+              c.tic_to_bad ? std::vector<std::string>{"HELLO.TIC"}
+                           : std::vector<std::string>{});
+    EXPECT_EQ(ReadFileOrEmpty(elsewhere / "secret"), secret);
+  }
+}
+
+TEST_F(HostileTest, TicsBeyondTheLimitsGoToTheBadDirectory) {
+  struct Case {
+    const char* name;
+    TicFields fields;
+    std::string padding;  // extra bytes in the TIC
+    bool file_to_bad;     // else only the TIC moves
+    const char* log_line;
+  };
+  TicFields backslash;
+  backslash.file = "A\\B.ZIP";
+  TicFields colon;
+  colon.file = "C:B.ZIP";
+  TicFields big_address;
+  big_address.from = "99999:99999/99999";
+  TicFields big_node;
+  big_node.from = "2:250/65536";
+  const Case cases[] = {
+      {"TIC over 1 MiB", TicFields{}, std::string(1 << 20, 'x'), false,
+       "! TIC file 'HELLO.TIC' is larger than 1048576 bytes: not read"},
+      {"backslash in File", backslash, "", false,
+       "! File name in TIC file is not a plain file name: \"A\\B.ZIP\""},
+      {"colon in File", colon, "", false,
+       "! File name in TIC file is not a plain file name: \"C:B.ZIP\""},
+      {"address parts over 65535", big_address, "", true,
+       "! TIC file holds an address with a part above 65535: it names no node"},
+      {"node over 65535", big_node, "", true,
+       "! TIC file holds an address with a part above 65535: it names no node"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation fresh;
+    ASSERT_EQ(fresh.AddNode("2:250/1", "SECRET"), 1);
+    ASSERT_EQ(fresh.AddNode("2:250/2", "PW2"), 2);
+    // Nodes that an address read as 0 would match.
+    ASSERT_EQ(fresh.AddNode("0:0/0", "SECRET"), 3);
+    ASSERT_EQ(fresh.AddNode("2:250/0", "SECRET"), 4);
+    ASSERT_EQ(fresh.AddArea("TESTAREA", 1, "1,3,4", "2"), 1);
+    TicFields fields = c.fields;
+    if (!c.padding.empty()) fields.extra_lines.push_back("Desc " + c.padding);
+    fresh.DropTic("inbound/", "HELLO.TIC", fields, data);
+    RunResult r = fresh.Zelkor({"FILE"});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(Contains(fresh.Log(), c.log_line)) << fresh.Log();
+    EXPECT_TRUE(fresh.Files("queue").empty());
+    EXPECT_TRUE(Matching(fresh.Files("netmail"), "[0-9]+\\.msg").empty());
+    EXPECT_TRUE(Matching(fresh.Files("outtic"), ".*\\.TIC").empty());
+    std::vector<std::string> bad = fresh.Files("badtic");
+    EXPECT_EQ(std::count(bad.begin(), bad.end(), "HELLO.TIC"), 1);
+    EXPECT_EQ(std::count(bad.begin(), bad.end(), fields.file), c.file_to_bad);
+    std::vector<std::string> inbound = fresh.Files("inbound");
+    EXPECT_EQ(std::count(inbound.begin(), inbound.end(), fields.file), !c.file_to_bad);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Damaged or unreadable databases.
+
+TEST_F(HostileTest, AnUnusableAreaPairEndsTheStartUpWithItsTextsAndLevelOne) {
+  AddDownlinks(1);
+  const std::string dat = inst / "data/ALLAREAS.DAT";
+  const std::string kept = ReadFileOrEmpty(dat);
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::function<void()> mend;
+  };
+  const Case cases[] = {
+      {"damaged index", [&] { WriteFile(inst / "data/ALLAREAS.IX", std::string(5000, 'Z')); },
+       [] {}},
+      {"data file cannot be opened",  // a directory stands where the file was
+       [&] {
+         ASSERT_EQ(rename(dat.c_str(), (dat + ".keep").c_str()), 0);
+         ASSERT_EQ(mkdir(dat.c_str(), 0755), 0);
+       },
+       [&] {
+         rmdir(dat.c_str());
+         rename((dat + ".keep").c_str(), dat.c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink((inst / "ZELKOR.LOG").c_str());
+    c.spoil();
+    RunResult r = inst.Zelkor({"FILE"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(Contains(r.out, "Fatal Error - Unable to open file: " + dat + " Code - 1"))
+        << r.out;
+    std::string log = inst.Log();
+    EXPECT_TRUE(Contains(log, "   ! Unable to open file: " + dat + "\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "End Time: ")) << log;
+    EXPECT_EQ(inst.ConfigBytes()[0], 0);
+    c.mend();
+  }
+  // Nothing replaced the pair that could not be opened.
+  EXPECT_EQ(ReadFileOrEmpty(dat), kept);
+}
+
+TEST_F(HostileTest, ADamagedFileDatabaseOrWordIndexLeavesTheTicInbound) {
+  struct Case {
+    const char* name;
+    const char* file;   // in wildcat/filedb/
+    std::string bytes;  // written over it
+  };
+  const Case cases[] = {
+      {"index", "ALLFILES.IX", std::string(5000, 'Z')},
+      {"word index cut short", "ALLFILES.QX", std::string(100, '\0')},
+      {"word index points outside", "ALLFILES.QX", std::string(16384, '\x7F')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation fresh;
+    ASSERT_EQ(fresh.AddNode("2:250/1", "SECRET"), 1);
+    ASSERT_EQ(fresh.AddArea("TESTAREA", 1, "1", ""), 1);
+    // A first toss makes the database; then it is damaged.
+    fresh.DropTic("inbound/", "FIRST.TIC", TicFields{}, data);
+    ASSERT_EQ(fresh.Zelkor({"FILE"}).exit_code, 0);
+    const std::string path = fresh / "wildcat/filedb/" + c.file;
+    WriteFile(path, c.bytes);
+    TicFields second;
+    second.file = "SECOND.ZIP";
+    fresh.DropTic("inbound/", "SECOND.TIC", second, data);
+    RunResult r = fresh.Zelkor({"FILE"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(Contains(fresh.Log(), "   ! WildCat! file database damaged: " + path))
+        << fresh.Log();
+    EXPECT_EQ(ReadFileOrEmpty(path), c.bytes);  // never written into
+    std::vector<std::string> inbound = fresh.Files("inbound");
+    EXPECT_EQ(inbound, (std::vector<std::string>{"SECOND.TIC", "SECOND.ZIP"}));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Damaged configuration fields.
+
+TEST_F(HostileTest, ConfigurationTextsEndAtTheirFirstNul) {
+  AddDownlinks(2);
+  // The bytes after a NUL inside a directory field are never part of the path.
+  std::string image = inst.ConfigBytes();
+  const size_t kOutboundTicDir = 480;
+  std::string dir = inst / "outtic/";
+  std::string field = dir + '\0' + "junk";
+  image[kOutboundTicDir] = static_cast<char>(field.size());
+  image.replace(kOutboundTicDir + 1, field.size(), field);
+  WriteFile(inst / "ZKCONFIG.DAT", image);
+  inst.DropTic("inbound/", "HELLO.TIC", TicFields{}, data);
+  RunResult r = inst.Zelkor({"FILE"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC").size(), 2u);
+  int naming_tics = 0;
+  for (const std::string& s : Subjects()) naming_tics += Contains(s, dir + "ZK");
+  EXPECT_EQ(naming_tics, 2);
+  EXPECT_TRUE(inst.Files("inbound").empty());
+}
+
+// ---------------------------------------------------------------------------
+// zkadmin: fatal errors fail the command; racing first posts are both stored.
+
+std::vector<std::string> PostArgs(const Installation& inst, const std::string& subject) {
+  return {BinPath("zkadmin"), "post", inst.home(), "--from", "Some One", "--from-addr",
+          "2:250/1", "--to", "AREAMGR", "--to-addr", "2:250/100", "--subject", subject};
+}
+
+TEST_F(HostileTest, ZkadminEndsAFatalErrorWithExitOneAndOneLine) {
+  // An index too short for its header is a fatal error of the message base.
+  WriteFile(inst / "wildcat/msgs/MSG1.IX", "abc");
+  RunResult r = RunProgram(PostArgs(inst, "hello"));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(std::regex_match(r.err, std::regex("zkadmin: [^\n]*Code - [0-9]+\n")))
+      << r.err;
+  EXPECT_EQ(inst.ConfigBytes()[0], 0);
+}
+
+TEST_F(HostileTest, TwoFirstPostsIntoAnEmptyConferenceAreBothStored) {
+  for (int trial = 0; trial < 15; ++trial) {
+    SCOPED_TRACE(trial);
+    Installation fresh;
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) {
+      pids[i] = fork();
+      if (pids[i] == 0) {
+        std::vector<std::string> args = PostArgs(fresh, "post " + std::to_string(i));
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+      }
+    }
+    for (pid_t pid : pids) EXPECT_EQ(WaitExitCode(pid), 0);
+    std::string dump = fresh.Admin({"dump", "conference"});
+    EXPECT_EQ(JsonLines(dump).size(), 2u) << dump;
+    EXPECT_TRUE(Contains(dump, "post 0") && Contains(dump, "post 1")) << dump;
+  }
+}
+
+}  // namespace
+}  // namespace zk::test

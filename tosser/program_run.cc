@@ -1,0 +1,179 @@
+#include "tosser/program_run.h"
+
+#include "core/console.h"
+#include "core/log.h"
+#include "core/shared_file.h"
+#include "core/version.h"
+#include "db/keyeddb.h"
+#include "isam/isam.h"
+#include "platform/dir.h"
+#include "platform/paths.h"
+#include "tosser/status_screen.h"
+
+namespace zk {
+
+ProgramRun::ProgramRun(const char* argv0, std::vector<std::string> args,
+                       ProgramIdentity identity)
+    : program_path_(ProgramPath(argv0)), args_(std::move(args)), identity_(identity) {}
+
+TossContext ProgramRun::Context(uint16_t switches) const {
+  TossContext ctx;
+  ctx.config = &config_;
+  ctx.makewild = &makewild_;
+  ctx.areas = areas_.get();
+  ctx.nodes = nodes_.get();
+  ctx.switches = switches;
+  ctx.home_dir = HomeDir();
+  ctx.dupes = dupes_.get();
+  return ctx;
+}
+
+void ProgramRun::ErrorLogEntry(const std::string& text) const {
+  if (identity_.writes_error_log)
+    WriteErrorLog(HomeDir() + "ERROR.LOG", program_path_, text);
+}
+
+void ProgramRun::ReleaseFlag() {
+  if (!flag_held_) return;
+  flag_held_ = false;
+  ReleaseConfig(config_file_, false, config_);
+}
+
+void ProgramRun::CloseNodeInfo() {
+  // A plain close: a failing close must not keep the exit procedure from
+  // releasing the flag.
+  if (nodeinfo_.IsOpen()) nodeinfo_.Close();
+}
+
+// The ends before the exit procedure is installed give back what start-up took.
+void ProgramRun::EndStartUp(int level) {
+  CloseNodeInfo();
+  ReleaseFlag();
+  HaltProgram(level);
+}
+
+void ProgramRun::ClaimConfiguration() {
+  LocateConfig(program_path_, &config_);
+  config_file_ = ResolveName(HomeDir(), "ZKCONFIG.DAT");
+  flag_held_ = true;
+  // Until the exit procedure proper is installed, a fatal end of start-up (an
+  // unreadable MAKEWILD.DAT, a NODEINFO.DAT that cannot be opened) or a run-time
+  // error still gives the flag back.
+  InstallExitProc([this](const ExitInfo&) {
+    CloseNodeInfo();
+    ReleaseFlag();
+    Console().NewLine();
+  });
+  InstallRunTimeErrorHandlers();
+}
+
+void ProgramRun::CheckVersion() {
+  if (VersionMatches(config_)) return;
+  ErrorLogEntry("Wrong ZKCONFIG.DAT version!");
+  ConsoleLine("");
+  ConsoleWrite("\a");
+  ConsoleLine("The ZKCONFIG.DAT file in this directory is of the wrong version!");
+  ConsoleLine("This could be because you have not run the UPDATE utility yet.");
+  ConsoleLine(
+      "If this is not the case please contact Aurek Dossel for more information.");
+  EndStartUp(1);
+}
+
+void ProgramRun::RegisterWithWildcat() {
+  if (!ReadMakewild(config_.WildCatHome, &makewild_) ||
+      !StartDatabaseKit(makewild_.NetType)) {
+    ErrorLogEntry("Could not register files!");
+    EndStartUp(1);
+  }
+  OpenShared(nodeinfo_, makewild_.NodeInfoDir + "NODEINFO.DAT");
+}
+
+void ProgramRun::OpenActivityLog() {
+  if (OpenLog(config_.LogFile, kProgramVersion, args_)) return;
+  CloseNodeInfo();
+  Console().ClearScreen();
+  ErrorLogEntry("Unable to open LOG file!");
+  ConsoleWrite("Fatal Error - Unable to open Log File: " + config_.LogFile + " Code - 1");
+  EndStartUp(1);
+}
+
+// Opens ALLAREAS and ALLNODES in DataDir (the area database first), creating a
+// missing pair silently: save mode when SaveMode is 2, network mode when NetType
+// is not 0.
+void ProgramRun::OpenDatabases() {
+  bool save = makewild_.SaveMode == 2, network = makewild_.NetType != 0;
+  const char* failed = nullptr;
+  areas_ = AreaDatabase::OpenIn(config_.DataDir, save, network);
+  if (!areas_) {
+    failed = "ALLAREAS.DAT";
+  } else {
+    nodes_ = NodeDatabase::OpenIn(config_.DataDir, save, network);
+    if (!nodes_) failed = "ALLNODES.DAT";
+  }
+  if (!failed) {
+    dupes_ = std::make_unique<DupeCheck>(config_, makewild_);
+    return;
+  }
+  Console().ClearScreen();
+  ConsoleWrite("Fatal Error - Unable to open file: " + config_.DataDir + failed +
+               " Code - 1");
+  // The log says it too, with the kit's status for a damaged pair, before its
+  // closing entry.
+  LogLine("! Unable to open file: " + config_.DataDir + failed);
+  if (int status = isam::IsamError();
+      status == isam::kCorruptData || status == isam::kCorruptIndex)
+    LogLine("! Database status: " + std::to_string(status));
+  CloseNodeDatabase();
+  CloseAreaDatabase();
+  CloseNodeInfo();
+  CloseLog();
+  EndStartUp(1);
+}
+
+void ProgramRun::CloseNodeDatabase() {
+  if (nodes_) nodes_->Done();
+  nodes_.reset();
+}
+
+void ProgramRun::CloseAreaDatabase() {
+  if (areas_) areas_->Done();
+  areas_.reset();
+}
+
+void ProgramRun::InstallExitProcedure() {
+  InstallExitProc([this](const ExitInfo& info) { ExitProcedure(info); });
+}
+
+void ProgramRun::LogExit(const ExitInfo& info) {
+  if (!info.run_time_error) {
+    LogLine(std::string("* ") + identity_.name + " Exited with ErrorLevel #" +
+            std::to_string(info.exit_code));
+    return;
+  }
+  LogLine("% Run Time Error Occured!");
+  LogLine("% Memory Address : " + std::to_string(info.address_high) + ":" +
+          std::to_string(info.address_low));
+  LogLine("% Error Code     : " + std::to_string(info.exit_code));
+  LogRunErrorDesc(info.exit_code);
+  LogLine("% " + program_path_ + " terminated abnormaly");
+}
+
+void ProgramRun::ExitProcedure(const ExitInfo& info) {
+  LogExit(info);
+  if (dupes_) dupes_->Close();
+  LogLine("$ Closing Node Database");
+  CloseNodeDatabase();
+  LogLine("$ Closing Area Database");
+  CloseAreaDatabase();
+  LogLine("$ Unregistering");
+  CloseNodeInfo();
+  LogLine("$ DeInitalizing Windows");
+  CloseStatusScreen();
+  LogLine("$ Unlocking and closing ZKCONFIG.DAT");
+  ReleaseFlag();
+  LogLine("$ Closing LogFile");
+  CloseLog();
+  Console().NewLine();
+}
+
+}  // namespace zk

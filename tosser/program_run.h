@@ -1,0 +1,86 @@
+// ProgramRun: the start-up sequence and the exit procedure that Zelkor and ZkHatch
+// share.
+//
+// A run claims three shared resources in this order: the in-use flag of
+// ZKCONFIG.DAT, a handle on Wildcat!'s NODEINFO.DAT, then the area and node
+// databases; it gives them back in the reverse order. The steps below are called
+// in order by the program; each failing step ends the program with its error
+// level after giving back what was taken so far (1 for a wrong version, a failed
+// registration, a log or database that cannot be opened). Once
+// InstallExitProcedure has run, every end of the run, normal, fatal or a run-time
+// error, passes through one exit procedure that logs the exit, closes everything
+// and releases the flag.
+//
+// The two programs differ only in the name of their exit line ("* Zelkor Exited
+// with ErrorLevel #0") and in ERROR.LOG: the hatch program writes no entries there.
+//
+// One ProgramRun per process, living to its end: the exit procedure uses it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "core/halt.h"
+#include "db/areadb.h"
+#include "db/nodedb.h"
+#include "platform/file.h"
+#include "tosser/dupe_check.h"
+#include "tosser/toss_context.h"
+#include "wildcat/makewild.h"
+
+namespace zk {
+
+struct ProgramIdentity {
+  const char* name;        // in the exit line: "Zelkor", "ZkHatch"
+  bool writes_error_log;   // start-up failures add an ERROR.LOG entry
+};
+
+class ProgramRun {
+ public:
+  ProgramRun(const char* argv0, std::vector<std::string> args, ProgramIdentity identity);
+
+  // LocateConfig: ends the program when ZKCONFIG.DAT is missing (1) or held by
+  // another program (0). From here on every end releases the flag.
+  void ClaimConfiguration();
+  void CheckVersion();
+  // MAKEWILD.DAT, the database kit and NODEINFO.DAT.
+  void RegisterWithWildcat();
+  void OpenActivityLog();
+  void OpenDatabases();
+  void InstallExitProcedure();
+
+  const std::string& program_path() const { return program_path_; }
+  const std::vector<std::string>& args() const { return args_; }
+  const ConfigRecord& config() const { return config_; }
+  // What the TIC pipeline and the forwarding work with; valid once the databases
+  // are open.
+  TossContext Context(uint16_t switches) const;
+  // The duplicate check of the run (its database opened on first use).
+  DupeCheck& Dupes() const { return *dupes_; }
+
+ private:
+  void ExitProcedure(const ExitInfo& info);
+  void LogExit(const ExitInfo& info);
+  void CloseNodeDatabase();
+  void CloseAreaDatabase();
+  void CloseNodeInfo();
+  void ReleaseFlag();
+  void ErrorLogEntry(const std::string& text) const;
+  [[noreturn]] void EndStartUp(int level);
+
+  std::string program_path_;
+  std::vector<std::string> args_;
+  ProgramIdentity identity_;
+  std::string config_file_;
+  ConfigRecord config_;
+  bool flag_held_ = false;
+  MakewildRecord makewild_;
+  File nodeinfo_;
+  std::unique_ptr<AreaDatabase> areas_;
+  std::unique_ptr<NodeDatabase> nodes_;
+  std::unique_ptr<DupeCheck> dupes_;
+};
+
+}  // namespace zk
