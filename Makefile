@@ -42,10 +42,11 @@ fuzz: bootstrap
 install: release
 	DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
 
-# Removes what the last install wrote (CMake's install manifest).
+# Removes what the last install wrote (CMake's install manifest, which names the
+# files without DESTDIR: give the same DESTDIR as to the install).
 uninstall:
 	@test -f $(RELEASE)/install_manifest.txt || { echo "nothing installed from $(RELEASE)"; exit 1; }
-	xargs -d '\n' rm -f -- < $(RELEASE)/install_manifest.txt
+	sed 's|^|$(DESTDIR)|' $(RELEASE)/install_manifest.txt | xargs -d '\n' rm -f --
 	rm -f $(RELEASE)/install_manifest.txt
 
 clean:

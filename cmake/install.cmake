@@ -20,7 +20,8 @@ install(CODE "
   file(MAKE_DIRECTORY \"\${bindir}\")
   foreach(program ${ZK_BIN_LINKS})
     file(CREATE_LINK \"../${ZK_INSTALL_PROGDIR}/\${program}\" \"\${bindir}/\${program}\" SYMBOLIC)
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${bindir}/\${program}\")
+    # The manifest names installed files without DESTDIR, as CMake's own entries do.
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/bin/\${program}\")
     message(STATUS \"Installing: \${bindir}/\${program} -> ../${ZK_INSTALL_PROGDIR}/\${program}\")
   endforeach()
 ")

@@ -13,10 +13,14 @@ root=$dest$prefix
 
 fail() { echo "install test: $*" >&2; exit 1; }
 
-for p in zelkor zkcrc32 zkadmin; do
+# Every program the build made is installed; the ones that do not take their home
+# from their own path are also linked into bin/.
+for p in zelkor zkhatch zkconfig zkutil zkcrc32 zkadmin; do
+  [ -x "$build_dir/bin/$p" ] || continue
   [ -x "$root/lib/zelkor/$p" ] || fail "lib/zelkor/$p missing"
 done
-for p in zkcrc32 zkadmin; do
+for p in zkconfig zkutil zkcrc32 zkadmin; do
+  [ -x "$build_dir/bin/$p" ] || continue
   [ -L "$root/bin/$p" ] || fail "bin/$p is not a link"
   [ "$(readlink "$root/bin/$p")" = "../lib/zelkor/$p" ] || fail "bin/$p points elsewhere"
 done
@@ -26,9 +30,9 @@ done
 [ -f "$root/share/man/man1/zelkor.1" ] || fail "zelkor.1 missing"
 [ -f "$root/share/man/man5/zelkor.5" ] || fail "zelkor.5 missing"
 
-# Everything the manifest lists exists.
+# Everything the manifest lists exists (it names the files without DESTDIR).
 while IFS= read -r f; do
-  [ -e "$f" ] || [ -L "$f" ] || fail "manifest names $f, which is not there"
+  [ -e "$dest$f" ] || [ -L "$dest$f" ] || fail "manifest names $f, which is not there"
 done < "$build_dir/install_manifest.txt"
 
 # The installed tree works on its own.
@@ -37,6 +41,10 @@ home=$dest/home
 [ "$(readlink "$home/zelkor")" = "$root/lib/zelkor/zelkor" ] || fail "init linked $(readlink "$home/zelkor")"
 (cd "$home" && ./zelkor FILE >/dev/null) || fail "installed zelkor FILE failed"
 grep -q "End Time" "$home/ZELKOR.LOG" || fail "no End Time in the log"
+for h in ZKCONFIG.HLP ZKUTIL.HLP; do
+  [ -f "$root/share/zelkor/$h" ] || fail "share/zelkor/$h missing"
+  cmp -s "$root/share/zelkor/$h" "$home/$h" || fail "init did not install $h"
+done
 for t in HELP LIST NOTIFY BADPW INACTIVE NOMGR NOTNODE; do
   [ -f "$home/templates/$t.TPL" ] || fail "init wrote no $t.TPL"
 done
