@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/address.h"
 
@@ -24,6 +25,8 @@ struct TicRecord {
   std::string Created;   // at most 80
   FidoAddress From;
   FidoAddress Origin;
+  // From or Origin had a part beyond 16 bits (read as 0): the TIC names no node.
+  bool AddressOutOfRange = false;
   // The TIC's own file name, the part of its path after the last "/". Kept whole:
   // Linux names may be longer than the 12 characters of a DOS name, and the
   // processor moves and deletes the TIC by this name.
@@ -36,6 +39,8 @@ struct TicRecord {
   // The long name of a TIC that gives one beside a short File name (its Lfile or
   // Fullname line); empty when it gives none. Kept like File.
   std::string LongName;
+  // The systems the Path lines name (the address at the start of each), in order.
+  std::vector<FidoAddress> PathAddresses;
 };
 
 }  // namespace zk

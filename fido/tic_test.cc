@@ -131,6 +131,16 @@ TEST(ParseTicTest, KeywordTable) {
   }
 }
 
+TEST(ParseTicTest, PathLinesGiveTheSystemsTheFileWentThrough) {
+  TicRecord rec = Parse(
+      "Path 2:250/1 1797958599 Tue Dec 22 16:56:39 2026 UTC htick/lnx 1.9\r\n"
+      "PATH 2:250/100@fidonet 825638400 Fri Mar 1 00:00:00 1996 GMT\r\n"
+      "path   1:2/3.4\r\nPATH HATCH_TMP\r\nPathfinder 9:9/9\r\nSeenby 2:250/7\r\n");
+  EXPECT_EQ(rec.PathAddresses,
+            (std::vector<FidoAddress>{Addr(2, 250, 1), Addr(2, 250, 100), Addr(1, 2, 3, 4),
+                                      Addr(0, 0, 0)}));
+}
+
 TEST(TicFileNameFaultTest, NamesThatCannotBeUsedAtAll) {
   struct Case {
     std::string name, fault;

@@ -5,7 +5,9 @@
 #include <unordered_set>
 
 #include "core/console.h"
+#include "core/bytes.h"
 #include "core/log.h"
+#include "fido/stored_message.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -13,8 +15,6 @@
 namespace zk {
 namespace {
 
-constexpr size_t kSubjectOffset = 72;
-constexpr size_t kSubjectSize = 72;
 
 struct CleanupTexts {
   const char* screen_heading;
@@ -38,8 +38,11 @@ void DeleteUnreferenced(const std::string& dir, std::string_view pattern,
   if (dir.empty()) return;
   std::vector<DirEntry> files;
   if (FindFiles(dir, pattern, &files) != kDosOk) return;
+  // Hidden names (".name") belong to other tools, and to copies still being made
+  // under a temporary name: they are never cleaned up.
   std::vector<std::string> names;
-  for (const DirEntry& e : files) names.push_back(e.name);
+  for (const DirEntry& e : files)
+    if (e.name.empty() || e.name[0] != '.') names.push_back(e.name);
   std::vector<bool> referenced =
       SubjectIndex(ReadMessageSubjects(netmail_dir)).Referenced(names);
   for (size_t i = 0; i < names.size(); ++i) {
@@ -63,12 +66,19 @@ std::vector<std::string> ReadMessageSubjects(const std::string& netmail_dir) {
   for (const std::string& name : messages) {
     File file;
     if (file.Open(netmail_dir + name, ShareMode::kReadOnly) != kDosOk) continue;
-    std::string subject(kSubjectSize, '\0');
+    uint8_t header[kStoredMessageHeaderSize];
     size_t got = 0;
-    // A message that cannot be read whole counts as naming nothing.
-    if (file.ReadAt(kSubjectOffset, subject.data(), kSubjectSize, &got) == kDosOk &&
-        got == kSubjectSize)
-      subjects.push_back(std::move(subject));
+    // A message whose subject cannot be read whole counts as naming nothing.
+    if (file.ReadAt(0, header, sizeof header, &got) != kDosOk ||
+        got < kMsgSubjectOffset + kMsgSubjectSize)
+      continue;
+    // Once the mailer has set Sent it has sent the files or copied them away (a
+    // netmail tool that keeps its messages copies them into its own outbound).
+    if (got >= kMsgAttributeOffset + 2 &&
+        (DecodeFixed16(header + kMsgAttributeOffset) & kMsgAttrSent))
+      continue;
+    subjects.emplace_back(reinterpret_cast<const char*>(header + kMsgSubjectOffset),
+                          kMsgSubjectSize);
   }
   return subjects;
 }

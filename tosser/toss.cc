@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "fido/crc32.h"
 #include "fido/tic.h"
+#include "isam/isam.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -31,6 +32,8 @@ namespace zk {
 namespace {
 
 constexpr size_t kDescriptionMax = 75;
+// No real TIC comes near this; a larger one is not read (or forwarded).
+constexpr uint64_t kMaxTicSize = 1 << 20;
 
 // One TIC in hand: where it lies and what it says.
 struct TicInHand {
@@ -96,6 +99,22 @@ void TakeReceivedName(TicInHand* t) {
   t->file_path = ResolveName(t->dir, tic.File);
 }
 
+// A TIC whose Path already names one of our addresses has been here before and
+// come back by another way: forwarding it again would send it round for ever.
+bool RefuseLoopedTic(const TicInHand& t) {
+  for (const FidoAddress& hop : t.tic.PathAddresses) {
+    for (const FidoAddress& own : t.ctx.config->Address) {
+      if (own == FidoAddress{} || hop != own) continue;
+      ++Counters().Bad;
+      ConsoleLine("Tic file has looped back to this system!");
+      LogLine("! Looped TIC: its Path already names our address " + AddressText(own));
+      MoveToBadAndReport(t);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool CrcMatches(const TicInHand& t) {
   return FileCrcText(t.FilePath()) == UpCaseText(t.tic.Crc);
 }
@@ -112,6 +131,17 @@ bool PlaceInFileArea(const std::string& source, const std::string& destination) 
   }
   StampNow(destination);
   return true;
+}
+
+// The file at `path` in a file area was placed there from `source` by an earlier
+// toss of this TIC: on one filesystem it is a link to it (PlaceInFileArea), on
+// another a copy of the same size and CRC-32.
+bool HoldsSameFile(const std::string& path, const std::string& source) {
+  struct stat a, b;
+  if (lstat(path.c_str(), &a) != 0 || stat(source.c_str(), &b) != 0 || !S_ISREG(a.st_mode))
+    return false;
+  if (a.st_dev == b.st_dev) return a.st_ino == b.st_ino;
+  return a.st_size == b.st_size && FileCrcText(path) == FileCrcText(source);
 }
 
 void DeleteInboundFile(const std::string& path) {
@@ -153,11 +183,16 @@ FileRecord BuildFileRecord(const TicInHand& t, uint16_t wc_area, const std::stri
 void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& file_path) {
   const ConfigRecord& config = *t.ctx.config;
   if (!file_path.empty() && !config.RunLaterFile.empty()) {
-    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path)) {
-      ++Counters().Processed;
+    bool opened = false;
+    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path, &opened)) {
       LogIoError(error, config.RunLaterFile);
-      NextTic();
-      return;
+      // A list that cannot be opened ends the TIC's steps; a failed write or close
+      // is reported and the alias list and announce steps still run.
+      if (!opened) {
+        ++Counters().Processed;
+        NextTic();
+        return;
+      }
     }
   }
   if (!file_path.empty() && !config.AliasFile.empty() && !t.tic.Magic.empty()) {
@@ -205,8 +240,13 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   ShowAreaLine(std::to_string(area.WcFileArea) + "- " + fa.AreaTitle);
   std::string source = t.FilePath();
   std::string area_dir = fa.AreaPath.empty() ? "" : AddBackslash(fa.AreaPath);
-  // The area lists DOS names: a long name is stored under an alias.
-  std::string dos_name = area_dir.empty() ? "" : AreaFileName(area_dir, t.tic.File);
+  // The area lists DOS names: a long name is stored under an alias, the one it
+  // already has when a killed run placed this file there before.
+  std::string dos_name =
+      area_dir.empty() ? ""
+                       : AreaFileName(area_dir, t.tic.File, [&](const std::string& path) {
+                           return HoldsSameFile(path, source);
+                         });
   std::string destination = area_dir + dos_name;
   // Without a file-area directory the file would land in the current directory.
   if (dos_name.empty() || !PlaceInFileArea(source, destination)) {
@@ -227,7 +267,21 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
     return;
   }
   std::string db_path = t.ctx.makewild->FileDbDir + fa.FileDbName;
-  std::unique_ptr<FileDatabase> db = OpenFileDatabase(db_path, *t.ctx.makewild);
+  FileDbFailure failure = FileDbFailure::kNone;
+  std::unique_ptr<FileDatabase> db = OpenFileDatabase(db_path, *t.ctx.makewild, &failure);
+  if (!db && failure != FileDbFailure::kCannotOpen) {
+    // A damaged database or word index is never written to: the TIC and its file
+    // stay inbound until the sysop has it repaired.
+    ++Counters().Bad;
+    std::string damaged = db_path + (failure == FileDbFailure::kWordIndexDamaged ? ".QX"
+                                     : isam::IsamError() == isam::kCorruptData ? ".DAT"
+                                                                               : ".IX");
+    ConsoleLine("WildCat! file database damaged: " + damaged);
+    LogLine("! WildCat! file database damaged: " + damaged);
+    LogLine("! Tic and File being left in Inbound Directory");
+    NextTic();
+    return;
+  }
   if (!db) {
     LogLine("! Could Not Init. " + db_path + ".DAT");
     HaltProgram(1);
@@ -250,11 +304,58 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   FinishTic(t, area, destination);
 }
 
+// The TIC itself must be a regular file: a FIFO or a device would block the run
+// and a link would read a file outside the inbound directory. Such an entry is
+// never opened and stays where it is. A TIC larger than any real one goes to the
+// bad directory unread. False when the TIC is done with here.
+bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+  uint64_t size = 0;
+  FileKind kind = entry.kind == FileKind::kRegular ? InboundFileKind(dir + entry.name, &size)
+                                                   : entry.kind;
+  if (kind == FileKind::kMissing) return true;  // the read reports it
+  if (kind != FileKind::kRegular) {
+    ++Counters().Bad;
+    ConsoleLine("Tic file " + entry.name + " is " + FileKindText(kind) + ", not read");
+    LogLine("! TIC file '" + entry.name + "' is " + FileKindText(kind) +
+            ": left where it is, not read");
+    NextTic();
+    return false;
+  }
+  if (size > kMaxTicSize) {
+    ++Counters().Bad;
+    ConsoleLine("Tic file " + entry.name + " is too large, not read");
+    LogLine("! TIC file '" + entry.name + "' is larger than " +
+            std::to_string(kMaxTicSize) + " bytes: not read");
+    if (MoveToBad(dir, entry.name, "", ctx.config->BadTicDir,
+                  (ctx.switches & kSwitchTossBad) != 0))
+      NextTic();
+    return false;
+  }
+  return true;
+}
+
+// The TIC's file must be a regular file too; a link or special file stays where
+// it is and the TIC goes to the bad directory alone. False when it is not.
+bool AcceptDataFile(const TicInHand& t) {
+  if (t.tic.File.empty()) return true;  // no file: the presence test reports it
+  FileKind kind = InboundFileKind(t.FilePath());
+  if (kind == FileKind::kRegular || kind == FileKind::kMissing) return true;
+  ++Counters().Bad;
+  ConsoleLine("File specified in " + t.tic.TicName + " is " + FileKindText(kind) + ".");
+  LogLine("! File specified in TIC file is " + std::string(FileKindText(kind)) + ": " +
+          t.FilePath() + " left where it is");
+  if (MoveToBad(t.dir, t.tic.TicName, "", t.ctx.config->BadTicDir,
+                t.Switch(kSwitchTossBad)))
+    NextTic();
+  return false;
+}
+
 }  // namespace
 
 void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
   TicInHand t{ctx, dir, {}, {}};
   ProcessingCounters& counters = Counters();
+  if (!AcceptTicFile(ctx, entry, dir)) return;
   if (!ReadTic(dir + entry.name, &t.tic)) {
     ++counters.Bad;
     ConsoleLine("Error reading tic file");
@@ -269,6 +370,7 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
 
   if (RefuseUnusableName(t)) return;
   TakeReceivedName(&t);
+  if (!AcceptDataFile(t)) return;
   if (!FileExists(t.FilePath())) {
     ConsoleLine("File specified in " + t.tic.TicName + " missing.");
     LogLine("! File specified in TIC file missing.");
@@ -277,6 +379,7 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     ++counters.Bad;
     return;
   }
+  if (RefuseLoopedTic(t)) return;
   if (!t.Switch(kSwitchNoCrc) && !CrcMatches(t)) {
     ++counters.Bad;
     ConsoleLine("File's CRC doesn't match that in the TIC file");
@@ -299,6 +402,14 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
       NextTic();
       return;
     }
+    MoveToBadAndReport(t);
+    return;
+  }
+  // A part beyond 16 bits reads as 0: such an address must match no node.
+  if (t.tic.AddressOutOfRange) {
+    ++counters.Bad;
+    ConsoleLine("From address not found in database!");
+    LogLine("! TIC file holds an address with a part above 65535: it names no node");
     MoveToBadAndReport(t);
     return;
   }
