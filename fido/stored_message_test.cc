@@ -14,6 +14,7 @@
 
 #include "core/bytes.h"
 #include "platform/file.h"
+#include "testing/faulty_file_system.h"
 #include "testing/test_support.h"
 
 namespace zk {
