@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "tosser/file_moves.h"
 #include "tosser/forward.h"
+#include "tosser/forward_record.h"
 #include "tosser/status_screen.h"
 
 namespace zk {
@@ -131,6 +132,9 @@ void RunHatchStep(const TossContext& ctx, HatchRequest request) {
   }
   DeleteFile(tic_path);
   DeleteFile(work_copy);
+  // The hatch is finished: the record that kept a failed one from sending twice
+  // has served.
+  RemoveForwardRecord(config.WorkDir, config.WorkDir, kHatchTicName);
 }
 
 }  // namespace zk
