@@ -173,11 +173,16 @@ FileRecord BuildFileRecord(const TicInHand& t, uint16_t wc_area, const std::stri
 void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& file_path) {
   const ConfigRecord& config = *t.ctx.config;
   if (!file_path.empty() && !config.RunLaterFile.empty()) {
-    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path)) {
-      ++Counters().Processed;
+    bool opened = false;
+    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path, &opened)) {
       LogIoError(error, config.RunLaterFile);
-      NextTic();
-      return;
+      // A list that cannot be opened ends the TIC's steps; a failed write or close
+      // is reported and the alias list and announce steps still run.
+      if (!opened) {
+        ++Counters().Processed;
+        NextTic();
+        return;
+      }
     }
   }
   if (!file_path.empty() && !config.AliasFile.empty() && !t.tic.Magic.empty()) {

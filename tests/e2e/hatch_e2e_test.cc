@@ -31,7 +31,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string HatchBanner() {
-  return "\nZkHatch v1.0.g2.  - Hatching utility for Zelkor! v1.+"
+  return "ZkHatch v1.0.g2.  - Hatching utility for Zelkor! v1.+"
          "\nCopyright (c) the Zelkor developers.  Free software for FidoNet sysops."
          "\n";
 }
