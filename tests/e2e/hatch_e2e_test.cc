@@ -279,6 +279,15 @@ TEST_F(HatchTest, ADirectoryAFifoOrNothingIsRefused) {
   }
   EXPECT_TRUE(Contains(inst.Log(), "   ! Unable to move file to work directory\r\n"));
   EXPECT_TRUE(FlagReleased());
+
+  // A work directory that cannot take the copy: the same message, after the I/O
+  // error report of the copy.
+  ASSERT_EQ(rmdir((inst / "work").c_str()), 0);
+  RunResult r = Hatch({"/A:MYECHO", "/F:" + SourceFile()});
+  EXPECT_TRUE(Contains(r.out, "\nUnable to move file to work directory"));
+  EXPECT_TRUE(Contains(inst.Log(), "   ! Problem File : " + inst / "work/NODELIST.Z58\r\n"));
+  EXPECT_TRUE(inst.Files("outtic").empty());
+  EXPECT_EQ(ReadFileOrEmpty(SourceFile()), data);
 }
 
 TEST_F(HatchTest, AFileInTheWorkDirectoryItselfIsNotDeleted) {
