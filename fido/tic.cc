@@ -45,8 +45,9 @@ bool IsToLine(std::string_view line) {
 }
 
 // One address part: its first 6 characters, leading blanks skipped, as a
-// decimal number that fits 16 bits; anything else is 0.
-uint16_t AddressPart(std::string_view text) {
+// decimal number that fits 16 bits; anything else is 0. A number beyond 16 bits
+// clears `in_range`: read as 0 it would name another node.
+uint16_t AddressPart(std::string_view text, bool* in_range) {
   text = text.substr(0, kAddressPartDigits);
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -56,7 +57,11 @@ uint16_t AddressPart(std::string_view text) {
     if (text[i] < '0' || text[i] > '9') return 0;
     value = value * 10 + static_cast<uint32_t>(text[i] - '0');
   }
-  return value > 0xFFFF ? 0 : static_cast<uint16_t>(value);
+  if (value > 0xFFFF) {
+    *in_range = false;
+    return 0;
+  }
+  return static_cast<uint16_t>(value);
 }
 
 std::string* TextField(TicRecord* rec, size_t row) {
@@ -93,8 +98,10 @@ void StoreKeywordLine(std::string_view line, TicRecord* rec) {
                                  ? line.substr(k.value_column - 1)
                                  : std::string_view();
     if (k.kept_length == 0) {
-      FidoAddress a = ReadTicAddress(TrimBlanks(value));
+      bool in_range = true;
+      FidoAddress a = ReadTicAddress(TrimBlanks(value), &in_range);
       (row == 5 ? rec->Origin : rec->From) = a;
+      if (!in_range) rec->AddressOutOfRange = true;
     } else {
       *TextField(rec, row) = std::string(value.substr(0, k.kept_length));
     }
@@ -126,28 +133,30 @@ class TicWriter {
 
 }  // namespace
 
-FidoAddress ReadTicAddress(std::string_view text) {
+FidoAddress ReadTicAddress(std::string_view text, bool* in_range) {
+  bool ignored = true;
+  if (!in_range) in_range = &ignored;
   FidoAddress a;
   size_t part_start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     std::string_view part = text.substr(part_start, i - part_start);
     switch (text[i]) {
       case ':':
-        a.zone = AddressPart(part);
+        a.zone = AddressPart(part, in_range);
         break;
       case '/':
-        a.net = AddressPart(part);
+        a.net = AddressPart(part, in_range);
         break;
       case '.':
-        a.node = AddressPart(part);
-        a.point = AddressPart(text.substr(i + 1));
+        a.node = AddressPart(part, in_range);
+        a.point = AddressPart(text.substr(i + 1), in_range);
         return a;
       default:
         continue;
     }
     part_start = i + 1;
   }
-  a.node = AddressPart(text.substr(part_start));
+  a.node = AddressPart(text.substr(part_start), in_range);
   return a;
 }
 
@@ -211,9 +220,10 @@ std::string SeenbyLine(const FidoAddress& address) {
   return ("Seenby " + AddressText(address)).substr(0, kSeenbyLineMax);
 }
 
-FidoAddress ReadListedAddress(std::string_view value) {
+FidoAddress ReadListedAddress(std::string_view value, bool* in_range) {
   std::string text = TrimBlanks(value);
-  return ReadTicAddress(std::string_view(text).substr(0, text.find_first_of(" \t@")));
+  return ReadTicAddress(std::string_view(text).substr(0, text.find_first_of(" \t@")),
+                        in_range);
 }
 
 std::vector<std::string> SeenbyLinesFor(const TicDownlink& downlink) {

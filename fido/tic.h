@@ -47,8 +47,9 @@ extern const TicKeyword kTicKeywords[12];
 // Reads a TIC address: "zone:net/node.point" with every part optional, each part
 // read from at most 6 characters as a decimal number after leading blanks; a part
 // that does not read as a 16-bit number gives 0. No "." means the text after the
-// last separator is the node.
-FidoAddress ReadTicAddress(std::string_view text);
+// last separator is the node. A part beyond 16 bits clears `in_range`, when given:
+// such an address is invalid and must match no node.
+FidoAddress ReadTicAddress(std::string_view text, bool* in_range = nullptr);
 
 // Why a file name from a TIC (its File, Lfile or Fullname value) cannot be used at
 // all: "is not a plain file name" (a path: "/", a backslash or ":" in it, or "." or
@@ -86,7 +87,7 @@ struct TicDownlink {
 // The address at the start of a Path or Seenby value ("2:250/1 1797958599 Tue ...",
 // "2:250/1@fidonet"): blanks around it, anything after it and a "@domain" are not
 // part of it.
-FidoAddress ReadListedAddress(std::string_view value);
+FidoAddress ReadListedAddress(std::string_view value, bool* in_range = nullptr);
 
 // The Seenby lines a downlink's copy gets: this forwarding's, then our own address
 // for the downlink when neither they nor the inbound TIC's Seenby lines name it.

@@ -25,6 +25,8 @@ struct TicRecord {
   std::string Created;   // at most 80
   FidoAddress From;
   FidoAddress Origin;
+  // From or Origin had a part beyond 16 bits (read as 0): the TIC names no node.
+  bool AddressOutOfRange = false;
   // The TIC's own file name, the part of its path after the last "/". Kept whole:
   // Linux names may be longer than the 12 characters of a DOS name, and the
   // processor moves and deletes the TIC by this name.

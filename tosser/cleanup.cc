@@ -38,8 +38,11 @@ void DeleteUnreferenced(const std::string& dir, std::string_view pattern,
   if (dir.empty()) return;
   std::vector<DirEntry> files;
   if (FindFiles(dir, pattern, &files) != kDosOk) return;
+  // Hidden names (".name") belong to other tools, and to copies still being made
+  // under a temporary name: they are never cleaned up.
   std::vector<std::string> names;
-  for (const DirEntry& e : files) names.push_back(e.name);
+  for (const DirEntry& e : files)
+    if (e.name.empty() || e.name[0] != '.') names.push_back(e.name);
   std::vector<bool> referenced =
       SubjectIndex(ReadMessageSubjects(netmail_dir)).Referenced(names);
   for (size_t i = 0; i < names.size(); ++i) {

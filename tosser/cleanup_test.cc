@@ -104,5 +104,21 @@ TEST(CleanupTest, AnUnsetDirectoryIsNeverCleaned) {
             (std::vector<std::string>{"OLD.TIC", "PRECIOUS.DAT"}));
 }
 
+TEST(CleanupTest, HiddenFilesAreLeftAloneInBothPasses) {
+  test::TempDir root;
+  std::string queue = root / "queue/", outtic = root / "outtic/",
+              netmail = root / "netmail/";
+  for (const std::string& d : {queue, outtic, netmail}) MakeDirectories(d);
+  test::WriteFile(queue + ".keep", "another tool's");
+  test::WriteFile(queue + ".zk-123-0.tmp", "a copy being made");
+  test::WriteFile(queue + "SENT.ZIP", "s");
+  test::WriteFile(outtic + ".hidden.tic", "t");
+  test::WriteFile(outtic + "ZK000003.TIC", "t");
+  DeleteOldOutboundTics(outtic, netmail);
+  DeleteSentQueueFiles(queue, netmail);
+  EXPECT_EQ(test::ListDir(queue), (std::vector<std::string>{".keep", ".zk-123-0.tmp"}));
+  EXPECT_EQ(test::ListDir(outtic), (std::vector<std::string>{".hidden.tic"}));
+}
+
 }  // namespace
 }  // namespace zk

@@ -151,9 +151,12 @@ std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
   File file;
   if (file.Open(tic_path, ShareMode::kReadOnly) != 0) return seen;
   TicLineReader lines(&file);
-  for (std::string line; lines.Next(&line);)
-    if (line.size() > 6 && UpCaseText(line.substr(0, 6)) == "SEENBY")
-      seen.push_back(ReadListedAddress(line.substr(6)));
+  for (std::string line; lines.Next(&line);) {
+    if (line.size() <= 6 || UpCaseText(line.substr(0, 6)) != "SEENBY") continue;
+    bool in_range = true;
+    FidoAddress a = ReadListedAddress(line.substr(6), &in_range);
+    if (in_range) seen.push_back(a);  // an invalid address names no node
+  }
   return seen;
 }
 

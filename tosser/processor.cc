@@ -113,7 +113,8 @@ void Processor::ReportDuplicates() {
 bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
   const std::string pattern = dir + kTicPattern;
   std::vector<DirEntry> entries;
-  int err = FindFiles(dir, kTicPattern, &entries);
+  // Links and special files are listed too: the pipeline reports and skips them.
+  int err = FindEntries(dir, kTicPattern, &entries);
   if (err != kDosOk) {
     if (AbortRequested()) {
       LogLine("* User Abort!  ESC key was pressed...");
@@ -151,7 +152,7 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
 
 uint16_t CountTics(const std::string& dir) {
   std::vector<DirEntry> entries;
-  FindFiles(dir, kTicPattern, &entries);
+  FindEntries(dir, kTicPattern, &entries);
   return static_cast<uint16_t>(entries.size());
 }
 

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "fido/crc32.h"
 #include "fido/tic.h"
+#include "isam/isam.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -31,6 +32,8 @@ namespace zk {
 namespace {
 
 constexpr size_t kDescriptionMax = 75;
+// No real TIC comes near this; a larger one is not read (or forwarded).
+constexpr uint64_t kMaxTicSize = 1 << 20;
 
 // One TIC in hand: where it lies and what it says.
 struct TicInHand {
@@ -130,6 +133,17 @@ bool PlaceInFileArea(const std::string& source, const std::string& destination) 
   return true;
 }
 
+// The file at `path` in a file area was placed there from `source` by an earlier
+// toss of this TIC: on one filesystem it is a link to it (PlaceInFileArea), on
+// another a copy of the same size and CRC-32.
+bool HoldsSameFile(const std::string& path, const std::string& source) {
+  struct stat a, b;
+  if (lstat(path.c_str(), &a) != 0 || stat(source.c_str(), &b) != 0 || !S_ISREG(a.st_mode))
+    return false;
+  if (a.st_dev == b.st_dev) return a.st_ino == b.st_ino;
+  return a.st_size == b.st_size && FileCrcText(path) == FileCrcText(source);
+}
+
 void DeleteInboundFile(const std::string& path) {
   if (int error = DeleteFile(path); error != kDosOk && error != kDosFileNotFound)
     LogIoError(error, path);
@@ -169,11 +183,16 @@ FileRecord BuildFileRecord(const TicInHand& t, uint16_t wc_area, const std::stri
 void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& file_path) {
   const ConfigRecord& config = *t.ctx.config;
   if (!file_path.empty() && !config.RunLaterFile.empty()) {
-    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path)) {
-      ++Counters().Processed;
+    bool opened = false;
+    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path, &opened)) {
       LogIoError(error, config.RunLaterFile);
-      NextTic();
-      return;
+      // A list that cannot be opened ends the TIC's steps; a failed write or close
+      // is reported and the alias list and announce steps still run.
+      if (!opened) {
+        ++Counters().Processed;
+        NextTic();
+        return;
+      }
     }
   }
   if (!file_path.empty() && !config.AliasFile.empty() && !t.tic.Magic.empty()) {
@@ -221,8 +240,13 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   ShowAreaLine(std::to_string(area.WcFileArea) + "- " + fa.AreaTitle);
   std::string source = t.FilePath();
   std::string area_dir = fa.AreaPath.empty() ? "" : AddBackslash(fa.AreaPath);
-  // The area lists DOS names: a long name is stored under an alias.
-  std::string dos_name = area_dir.empty() ? "" : AreaFileName(area_dir, t.tic.File);
+  // The area lists DOS names: a long name is stored under an alias, the one it
+  // already has when a killed run placed this file there before.
+  std::string dos_name =
+      area_dir.empty() ? ""
+                       : AreaFileName(area_dir, t.tic.File, [&](const std::string& path) {
+                           return HoldsSameFile(path, source);
+                         });
   std::string destination = area_dir + dos_name;
   if (t.ctx.batch && t.ctx.batch->Holds(destination)) t.ctx.batch->Commit();
   // Without a file-area directory the file would land in the current directory.
@@ -275,6 +299,52 @@ void FinishFileAreaToss(const TossBatch::Entry& e, bool added) {
   FinishTic(t, e.area, e.destination);
 }
 
+// The TIC itself must be a regular file: a FIFO or a device would block the run
+// and a link would read a file outside the inbound directory. Such an entry is
+// never opened and stays where it is. A TIC larger than any real one goes to the
+// bad directory unread. False when the TIC is done with here.
+bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+  uint64_t size = 0;
+  FileKind kind = entry.kind == FileKind::kRegular ? InboundFileKind(dir + entry.name, &size)
+                                                   : entry.kind;
+  if (kind == FileKind::kMissing) return true;  // the read reports it
+  if (kind != FileKind::kRegular) {
+    ++Counters().Bad;
+    ConsoleLine("Tic file " + entry.name + " is " + FileKindText(kind) + ", not read");
+    LogLine("! TIC file '" + entry.name + "' is " + FileKindText(kind) +
+            ": left where it is, not read");
+    NextTic();
+    return false;
+  }
+  if (size > kMaxTicSize) {
+    ++Counters().Bad;
+    ConsoleLine("Tic file " + entry.name + " is too large, not read");
+    LogLine("! TIC file '" + entry.name + "' is larger than " +
+            std::to_string(kMaxTicSize) + " bytes: not read");
+    if (MoveToBad(dir, entry.name, "", ctx.config->BadTicDir,
+                  (ctx.switches & kSwitchTossBad) != 0))
+      NextTic();
+    return false;
+  }
+  return true;
+}
+
+// The TIC's file must be a regular file too; a link or special file stays where
+// it is and the TIC goes to the bad directory alone. False when it is not.
+bool AcceptDataFile(const TicInHand& t) {
+  if (t.tic.File.empty()) return true;  // no file: the presence test reports it
+  FileKind kind = InboundFileKind(t.FilePath());
+  if (kind == FileKind::kRegular || kind == FileKind::kMissing) return true;
+  ++Counters().Bad;
+  ConsoleLine("File specified in " + t.tic.TicName + " is " + FileKindText(kind) + ".");
+  LogLine("! File specified in TIC file is " + std::string(FileKindText(kind)) + ": " +
+          t.FilePath() + " left where it is");
+  if (MoveToBad(t.dir, t.tic.TicName, "", t.ctx.config->BadTicDir,
+                t.Switch(kSwitchTossBad)))
+    NextTic();
+  return false;
+}
+
 }  // namespace
 
 void TossBatch::Add(Entry entry) {
@@ -299,6 +369,7 @@ void TossBatch::Commit() {
   std::vector<bool> added(entries.size(), false);
   // One open, one batch of adds and one close (the flush) per file database.
   std::vector<bool> done(entries.size(), false);
+  std::vector<std::string> damaged_db(entries.size());  // the file that is damaged
   for (size_t i = 0; i < entries.size(); ++i) {
     if (done[i]) continue;
     const std::string& db_path = entries[i].db_path;
@@ -310,7 +381,18 @@ void TossBatch::Commit() {
       members.push_back(j);
       records.push_back(entries[j].record);
     }
-    std::unique_ptr<FileDatabase> db = OpenFileDatabase(db_path, *entries[i].ctx.makewild);
+    FileDbFailure failure = FileDbFailure::kNone;
+    std::unique_ptr<FileDatabase> db =
+        OpenFileDatabase(db_path, *entries[i].ctx.makewild, &failure);
+    if (!db && failure != FileDbFailure::kCannotOpen) {
+      // A damaged database or word index is never written to: the TICs and their
+      // files stay inbound until the sysop has it repaired.
+      std::string damaged = db_path + (failure == FileDbFailure::kWordIndexDamaged ? ".QX"
+                                       : isam::IsamError() == isam::kCorruptData ? ".DAT"
+                                                                                 : ".IX");
+      for (size_t k : members) damaged_db[k] = damaged;
+      continue;
+    }
     if (!db) {
       LogLine("! Could Not Init. " + db_path + ".DAT");
       HaltProgram(1);
@@ -319,13 +401,24 @@ void TossBatch::Commit() {
     CloseFileDatabase(db);
     for (size_t k = 0; k < members.size(); ++k) added[members[k]] = result[k];
   }
-  for (size_t i = 0; i < entries.size(); ++i) FinishFileAreaToss(entries[i], added[i]);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (damaged_db[i].empty()) {
+      FinishFileAreaToss(entries[i], added[i]);
+      continue;
+    }
+    ++Counters().Bad;
+    ConsoleLine("WildCat! file database damaged: " + damaged_db[i]);
+    LogLine("! WildCat! file database damaged: " + damaged_db[i]);
+    LogLine("! Tic and File being left in Inbound Directory");
+    NextTic();
+  }
 }
 
 void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
   if (ctx.batch && ctx.batch->Due()) ctx.batch->Commit();
   TicInHand t{ctx, dir, {}, {}};
   ProcessingCounters& counters = Counters();
+  if (!AcceptTicFile(ctx, entry, dir)) return;
   if (!ReadTic(dir + entry.name, &t.tic)) {
     ++counters.Bad;
     ConsoleLine("Error reading tic file");
@@ -343,6 +436,7 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
   // A TIC for a file that an earlier TIC of the batch still holds sees that one
   // finished first, as it would have without the batch.
   if (ctx.batch && ctx.batch->Holds(t.FilePath())) ctx.batch->Commit();
+  if (!AcceptDataFile(t)) return;
   if (!FileExists(t.FilePath())) {
     ConsoleLine("File specified in " + t.tic.TicName + " missing.");
     LogLine("! File specified in TIC file missing.");
@@ -374,6 +468,14 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
       NextTic();
       return;
     }
+    MoveToBadAndReport(t);
+    return;
+  }
+  // A part beyond 16 bits reads as 0: such an address must match no node.
+  if (t.tic.AddressOutOfRange) {
+    ++counters.Bad;
+    ConsoleLine("From address not found in database!");
+    LogLine("! TIC file holds an address with a part above 65535: it names no node");
     MoveToBadAndReport(t);
     return;
   }

@@ -204,14 +204,26 @@ void FileDatabase::Update(uint32_t ref, const uint8_t* old_rec, const uint8_t* n
 }
 
 std::unique_ptr<FileDatabase> OpenFileDatabase(const std::string& path,
-                                               const MakewildRecord& makewild) {
+                                               const MakewildRecord& makewild,
+                                               FileDbFailure* failure) {
+  FileDbFailure ignored;
+  if (!failure) failure = &ignored;
+  *failure = FileDbFailure::kNone;
   auto db = std::make_unique<FileDatabase>(makewild);
   db->short_name_ = ShortNameOf(path);
   if (!db->Open(path, makewild.SaveMode == 2, makewild.NetType != 0, 1,
-                static_cast<uint32_t>(kFileRecordMaxSize)))
+                static_cast<uint32_t>(kFileRecordMaxSize))) {
+    int status = isam::IsamError();
+    *failure = status == isam::kCorruptData || status == isam::kCorruptIndex
+                   ? FileDbFailure::kDamaged
+                   : FileDbFailure::kCannotOpen;
     return nullptr;
+  }
   db->quick_index_ = QuickIndex::Open(path + ".QX");
-  if (!db->quick_index_) {
+  if (!db->quick_index_ || !db->quick_index_->BucketTableSound()) {
+    *failure =
+        db->quick_index_ ? FileDbFailure::kWordIndexDamaged : FileDbFailure::kCannotOpen;
+    db->quick_index_.reset();
     db->Close();
     return nullptr;
   }

@@ -31,6 +31,14 @@ namespace zk {
 inline constexpr int kFileKeyCount = 4;
 std::string BuildFileKey(int key_nr, const FileRecord& rec);
 
+// Why OpenFileDatabase gave none.
+enum class FileDbFailure {
+  kNone,
+  kCannotOpen,        // neither opened nor created
+  kDamaged,           // the .DAT or .IX is damaged (the kit's status says which)
+  kWordIndexDamaged,  // the .QX bucket table is short or points outside the file
+};
+
 class FileDatabase : public KeyedDatabase {
  public:
   // `makewild` gives NodeInfoDir and QuickIndexFlags; it must outlive the object.
@@ -65,7 +73,8 @@ class FileDatabase : public KeyedDatabase {
 
  private:
   friend std::unique_ptr<FileDatabase> OpenFileDatabase(const std::string&,
-                                                        const MakewildRecord&);
+                                                        const MakewildRecord&,
+                                                        FileDbFailure*);
   void IndexText(std::string_view text, uint32_t ref);
   void IndexNewRecord(const FileRecord& rec, uint32_t ref);
 
@@ -76,9 +85,12 @@ class FileDatabase : public KeyedDatabase {
 };
 
 // Opens (creating when missing) the database `path` (FileDbDir + FileDbName, no
-// extension) and its quick index; null when either cannot be opened.
+// extension) and its quick index; null when either cannot be opened or is
+// damaged, with the reason in `failure` when given. A damaged file is never
+// written to.
 std::unique_ptr<FileDatabase> OpenFileDatabase(const std::string& path,
-                                               const MakewildRecord& makewild);
+                                               const MakewildRecord& makewild,
+                                               FileDbFailure* failure = nullptr);
 // Closes the quick index and the database, posts FilesAdded, destroys the object.
 void CloseFileDatabase(std::unique_ptr<FileDatabase>& db);
 

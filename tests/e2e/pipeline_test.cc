@@ -424,7 +424,9 @@ TEST_F(FileRunTest, KilledRunsAcrossBatchBoundariesLeaveEveryTicInboundOrListed)
     check_every_tic("after a kill with " + std::to_string(gone) + " inbound files gone");
   }
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
-  EXPECT_TRUE(inst.Files("inbound").empty());
+  // No TIC is left; a kill between a TIC's deletion and its file's may leave the
+  // (listed) inbound copy behind, as it always could.
+  EXPECT_TRUE(Matching(inst.Files("inbound"), ".*\\.TIC").empty());
   EXPECT_EQ(FileDb(1).size(), static_cast<size_t>(kTics));
   check_every_tic("after the last run");
 }

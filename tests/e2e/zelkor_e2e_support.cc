@@ -161,7 +161,7 @@ std::string JsonField(const std::string& line, const std::string& key) {
 }
 
 std::string Banner() {
-  return "\nZelkor v1.0.g2.  - Tic Processor for WildCat v4.+"
+  return "Zelkor v1.0.g2.  - Tic Processor for WildCat v4.+"
          "\nCopyright (c) the Zelkor developers.  Free software for FidoNet sysops.";
 }
 

@@ -68,6 +68,12 @@ TEST(ZelkorCommandLineTest, InvalidLinesShowTheHelpAndTouchNothing) {
     EXPECT_EQ(r.out, Banner() + kHelp);
     EXPECT_EQ(r.err, "");
   }
+  // The banner is the first thing written (a script reading the first line gets
+  // it), and the last line ends with its own line end.
+  RunResult bogus = inst.Zelkor({"BOGUS"});
+  EXPECT_EQ(bogus.out.substr(0, bogus.out.find('\n')),
+            "Zelkor v1.0.g2.  - Tic Processor for WildCat v4.+");
+  EXPECT_EQ(bogus.out.back(), '\n');
   EXPECT_EQ(ListDir(inst.home()), home_before);  // no log, no ERROR.LOG
   EXPECT_EQ(inst.ConfigBytes(), config_before);
 }
