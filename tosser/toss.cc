@@ -20,6 +20,7 @@
 #include "tosser/bad_tic.h"
 #include "tosser/dupe_check.h"
 #include "tosser/forward.h"
+#include "tosser/forward_record.h"
 #include "tosser/keywords.h"
 #include "tosser/lists.h"
 #include "tosser/run_state.h"
@@ -295,7 +296,11 @@ void FinishFileAreaToss(const TossBatch::Entry& e, bool added) {
     ConsoleLine("File already listed in WildCat! Database");
     LogLine("* " + e.dos_name + " already listed in WildCat! Area Number " + number);
   }
-  if (DeleteTicFile(t) && t.FilePath() != e.destination) DeleteInboundFile(t.FilePath());
+  if (DeleteTicFile(t)) {
+    if (t.FilePath() != e.destination) DeleteInboundFile(t.FilePath());
+    // The TIC is finished: the record of its forward has served.
+    RemoveForwardRecord(t.ctx.config->WorkDir, t.dir, t.tic.TicName);
+  }
   FinishTic(t, e.area, e.destination);
 }
 
@@ -414,7 +419,10 @@ void TossBatch::Commit() {
   }
 }
 
-void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+namespace {
+
+void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
+                     const std::string& dir) {
   if (ctx.batch && ctx.batch->Due()) ctx.batch->Commit();
   TicInHand t{ctx, dir, {}, {}};
   ProcessingCounters& counters = Counters();
@@ -511,6 +519,16 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     PassThrough(t, area, sent);
   else
     TossIntoFileArea(t, area);
+}
+
+}  // namespace
+
+void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+  ProcessTicSteps(ctx, entry, dir);
+  // A TIC that is gone (tossed, passed through, moved away) is finished: the record
+  // of its forward has served.
+  if (!PathExists(dir + entry.name))
+    RemoveForwardRecord(ctx.config->WorkDir, dir, entry.name);
 }
 
 }  // namespace zk
