@@ -44,17 +44,27 @@ constexpr char kNodePrefix[] = "Node DATABASE : ";
 using AdminAreaDb = AdminDatabase<AreaDatabase, kAreaPrefix>;
 using AdminNodeDb = AdminDatabase<NodeDatabase, kNodePrefix>;
 
+// A pair that is damaged names the kit's status, as the database's fatal error
+// does; any other failure names the file.
+int OpenError(const char* prefix, const std::string& file) {
+  int status = isam::IsamError();
+  if (status == isam::kCorruptData || status == isam::kCorruptIndex)
+    return CommandError(std::string(prefix) + "Unable to open database! Code - " +
+                        std::to_string(status));
+  return CommandError("cannot open " + file);
+}
+
 bool OpenAreas(const Installation& inst, AdminAreaDb* db, int* rc) {
   if (db->Open(inst.config.DataDir + "ALLAREAS", false, false, 1, kAreaRecordSize))
     return true;
-  *rc = CommandError("cannot open " + inst.config.DataDir + "ALLAREAS.DAT");
+  *rc = OpenError(kAreaPrefix, inst.config.DataDir + "ALLAREAS.DAT");
   return false;
 }
 
 bool OpenNodes(const Installation& inst, AdminNodeDb* db, int* rc) {
   if (db->Open(inst.config.DataDir + "ALLNODES", false, false, 2, kNodeRecordSize))
     return true;
-  *rc = CommandError("cannot open " + inst.config.DataDir + "ALLNODES.DAT");
+  *rc = OpenError(kNodePrefix, inst.config.DataDir + "ALLNODES.DAT");
   return false;
 }
 
@@ -236,7 +246,9 @@ int DumpAlongPrimaryKey(const Args& args, const char* base, Show show) {
       std::is_same_v<Db, AdminAreaDb>
           ? db.Open(inst.config.DataDir + base, false, false, 1, kAreaRecordSize)
           : db.Open(inst.config.DataDir + base, false, false, 2, kNodeRecordSize);
-  if (!opened) return CommandError("cannot open " + inst.config.DataDir + base + ".DAT");
+  if (!opened)
+    return OpenError(std::is_same_v<Db, AdminAreaDb> ? kAreaPrefix : kNodePrefix,
+                     inst.config.DataDir + base + ".DAT");
   std::string out;
   std::vector<uint8_t> rec(db.RecordLength());
   uint32_t ref = 0;

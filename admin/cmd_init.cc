@@ -12,8 +12,10 @@
 
 #include "admin/args.h"
 #include "admin/commands.h"
+#include "areamgr/default_templates.h"
 #include "core/config.h"
 #include "platform/dir.h"
+#include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "wildcat/confdesc.h"
@@ -36,97 +38,6 @@ constexpr size_t kConfigPathMax = 65;
 constexpr size_t kAreaPathMax = 67;  // FILEAREA.DAT's AreaPath
 
 const char* const kPrograms[] = {"zelkor", "zkhatch", "zkconfig", "zkutil", "zkcrc32"};
-
-// The seven templates of the area manager and notify, lines ended CR LF.
-struct Template {
-  const char* name;
-  const char* text;
-};
-const Template kTemplates[] = {
-    {"BADPW.TPL",
-     "Hello @NODESYS@,\n"
-     "\n"
-     "Your request to the file area manager of @BBS@ carried a wrong password.\n"
-     "Put your area manager password at the start of the subject line and try again.\n"
-     "\n"
-     "--- Zelkor v@VER@ at @USEAKA@, sysop @SYSOP@\n"},
-    {"INACTIVE.TPL",
-     "Hello @NODESYS@,\n"
-     "\n"
-     "Your node @NODEADD@ is not active at @BBS@ at the moment,\n"
-     "so your area manager request was not carried out.\n"
-     "Please ask @SYSOP@ to activate your node.\n"
-     "\n"
-     "--- Zelkor v@VER@ at @USEAKA@\n"},
-    {"NOMGR.TPL",
-     "Hello @NODESYS@,\n"
-     "\n"
-     "Your node @NODEADD@ has no access to the file area manager of @BBS@.\n"
-     "Please ask @SYSOP@ to change your file echoes for you.\n"
-     "\n"
-     "--- Zelkor v@VER@ at @USEAKA@\n"},
-    {"NOTNODE.TPL",
-     "Hello,\n"
-     "\n"
-     "Your system is not a linked node of @BBS@, so the file area manager\n"
-     "cannot serve your request. Please contact @SYSOP@ (@BBSPHONE@) for a link.\n"
-     "\n"
-     "--- Zelkor v@VER@\n"},
-    {"HELP.TPL",
-     "Hello @NODESYS@,\n"
-     "\n"
-     "Address your requests to AREAMGR or FILEMGR at @USEAKA@ and put your\n"
-     "password at the start of the subject. One command a line:\n"
-     "\n"
-     "  +TAG           connect the file echo TAG\n"
-     "  -TAG           disconnect the file echo TAG\n"
-     "  %HELP          this text\n"
-     "  %LIST          the file echoes available to you\n"
-     "  %NOTIFY        the file echoes you receive\n"
-     "  %SENDTIC=Y/N   send TIC files with your files (now @SENDTIC@)\n"
-     "  %AUTOADD=Y/N   connect new file echoes automatically (now @AUTOADDAREAS@)\n"
-     "\n"
-     "--- Zelkor v@VER@ at @BBS@\n"},
-    {"LIST.TPL",
-     "Hello @NODESYS@,\n"
-     "\n"
-     "These file echoes of @BBS@ are available to @NODEADD@:\n"
-     "@STARTLOOP1@\n"
-     "\n"
-     "Group @GROUPNAME@\n"
-     "@STARTLOOP2@\n"
-     "  @AREANAME@ @AREADESC@\n"
-     "@ENDLOOP2@\n"
-     "@ENDLOOP1@\n"
-     "\n"
-     "Send +TAG to connect and -TAG to disconnect a file echo.\n"
-     "--- Zelkor v@VER@ at @USEAKA@\n"},
-    {"NOTIFY.TPL",
-     "Hello @NODESYS@,\n"
-     "\n"
-     "This is the status of your node @NODEADD@ (node number @NODEID@) at @BBS@.\n"
-     "TIC files sent: @SENDTIC@   New areas added automatically: @AUTOADDAREAS@\n"
-     "\n"
-     "You receive these file echoes:\n"
-     "@STARTLOOP1@\n"
-     "\n"
-     "Group @GROUPNAME@\n"
-     "@STARTLOOP2@\n"
-     "  @AREANAME@ @AREADESC@\n"
-     "@ENDLOOP2@\n"
-     "@ENDLOOP1@\n"
-     "\n"
-     "--- Zelkor v@VER@ at @USEAKA@, sysop @SYSOP@\n"},
-};
-
-std::string WithCrLf(const char* text) {
-  std::string out;
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\n') out += '\r';
-    out += *p;
-  }
-  return out;
-}
 
 // The directory that holds the running zkadmin (and the other programs).
 std::string OwnBinaryDir() {
@@ -156,6 +67,7 @@ class Installer {
   ConfigRecord Configuration() const;
   bool WriteWildcat();
   bool LinkPrograms();
+  bool InstallHelpFiles();
 
   std::string dir_;
   FidoAddress address_;
@@ -283,6 +195,22 @@ bool Installer::LinkPrograms() {
   return true;
 }
 
+// The help files: beside the programs in a build tree, or in the shared data
+// directory of an installed tree (PREFIX/lib/zelkor/zkadmin finds
+// PREFIX/share/zelkor/). A build without them (a program built alone) still gets
+// its installation; F1 then says there is no help.
+bool Installer::InstallHelpFiles() {
+  const std::string bin = OwnBinaryDir();
+  for (const char* name : {"ZKCONFIG.HLP", "ZKUTIL.HLP"}) {
+    std::string data;
+    if (ReadWholeFile(bin + name, &data) != kDosOk &&
+        ReadWholeFile(bin + "../../share/zelkor/" + name, &data) != kDosOk)
+      continue;
+    if (!Write(name, data)) return false;
+  }
+  return true;
+}
+
 std::string Installer::Install() {
   if (std::string e = CheckLengths(); !e.empty()) return e;
   for (const char* sub : {"inbound/", "secure/", "badtic/", "queue/", "outtic/",
@@ -294,9 +222,9 @@ std::string Installer::Install() {
       !Write("GROUPS.DAT", std::string(kGroupsFileSize, '\0')) ||
       !Write("SECFLAGS.DAT", std::string(kSecFlagsFileSize, '\0')))
     return error_;
-  for (const Template& t : kTemplates)
-    if (!Write(std::string("templates/") + t.name, WithCrLf(t.text))) return error_;
-  if (!WriteWildcat() || !LinkPrograms()) return error_;
+  for (const DefaultTemplate& t : kDefaultTemplates)
+    if (!Write(std::string("templates/") + t.name, DefaultTemplateFile(t))) return error_;
+  if (!WriteWildcat() || !LinkPrograms() || !InstallHelpFiles()) return error_;
   return "";
 }
 

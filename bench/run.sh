@@ -24,4 +24,10 @@ bash "$here/crc_vs_cat.sh" "$build/bin" || status=1
 echo "=== toss_bench.sh"
 bash "$here/toss_bench.sh" "$build" || status=1
 
+echo "=== hatch_bench.sh"
+bash "$here/hatch_bench.sh" "$build" || status=1
+
+echo "=== dupe_bench.sh"
+bash "$here/dupe_bench.sh" "$build" || status=1
+
 exit $status

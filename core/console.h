@@ -2,7 +2,8 @@
 //
 // Screen messages go on a new line of the console. Before the processing status
 // screen opens, and whenever standard output is not a terminal, the console is plain
-// standard output: text goes out as written, line ends as "\n", and nothing else (no control codes; status texts such
+// standard output: text goes out as written, each line's end ("\n") after its text,
+// and nothing else (no control codes; status texts such
 // as the "Lock retry #" counter are not shown). The status screen replaces the sink
 // with its message window while it is open (tosser/status_screen.h).
 //
@@ -31,7 +32,8 @@ ConsoleSink& Console();
 // Installs a sink (not owned); nullptr puts the plain console back.
 void SetConsole(ConsoleSink* sink);
 
-// A screen message: a line end, then the text.
+// A screen message on a line of its own. The message window begins a new line, then
+// writes the text; on standard output the line's end follows its text.
 void ConsoleLine(std::string_view text);
 // Text at the cursor, no line end.
 void ConsoleWrite(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include "core/console.h"
 #include "platform/clock.h"
+#include "platform/dos_error.h"
 
 namespace zk {
 
@@ -48,7 +49,14 @@ bool KeyedDatabase::Open(const std::string& name, bool save_mode, bool network_m
   bool created = false;
   // The test open of the data file: deny-none, read/write.
   File probe;
-  if (probe.Open(base + ".DAT", ShareMode::kDenyNone) != 0) {
+  // Only a pair that is not there is created: one that cannot be opened (no
+  // access, a read-only file) would otherwise be replaced by an empty pair. Such
+  // a pair is a failed open, not a lock conflict to wait 50 times for.
+  int probe_err = probe.Open(base + ".DAT", ShareMode::kDenyNone);
+  if (probe_err != kDosOk && probe_err != kDosFileNotFound &&
+      !IsReadWritableFile(base + ".DAT"))
+    return false;
+  if (probe_err == kDosFileNotFound) {
     DatabaseFileInfo info;
     GetFileInfo(&info);
     if (isam::CreateFileBlock(base, info.record_length, info.keys) != isam::kOk)
@@ -56,9 +64,15 @@ bool KeyedDatabase::Open(const std::string& name, bool save_mode, bool network_m
     created = true;
   }
   probe.Close();
-  do {
+  // Only a lock conflict is retried; a pair that is damaged or cannot be read
+  // is a failed open that the caller reports with its own texts and error level
+  // (the kit's status tells which). It never ends the program from here.
+  while (true) {
     isam::FileBlock::Open(base, false, save_mode, network_mode, &FileBlock);
-  } while (!CheckStatus("open"));
+    if (isam::IsamOK() || isam::IsamErrorClass() != isam::StatusClass::kConflict) break;
+    CheckStatus("open");
+  }
+  if (!isam::IsamOK()) FileBlock.reset();
   if (!FileBlock) return false;
   if (created) AfterCreate();
   return true;

@@ -51,7 +51,9 @@ class KeyedDatabase {
 
   // Opens NAME.DAT/NAME.IX (`name` without extension, cut to 192 characters),
   // creating the pair first when the .DAT cannot be opened (then AfterCreate).
-  // False when creating failed; the caller then has no database.
+  // False when creating failed, or the pair is damaged or cannot be read (the
+  // kit's status, isam::IsamError(), says which); the caller then has no database
+  // and reports it. Lock conflicts are retried as everywhere else.
   bool Open(const std::string& name, bool save_mode, bool network_mode, int primary_key,
             uint32_t record_length);
   void Close();

@@ -1,6 +1,7 @@
 #include "db/keyeddb.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -280,6 +281,25 @@ TEST_F(KeyedDbTest, MissingPairIsCreatedOnceAndReopened) {
   TestDb nowhere;
   EXPECT_FALSE(nowhere.Open(dir_ / "no/such/dir/DB", false, false, 1, kTestLen));
   EXPECT_FALSE(nowhere.IsOpen());
+}
+
+TEST_F(KeyedDbTest, APairThatCannotBeOpenedIsNeverReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files";
+  db_.Close();
+  const std::string before = test::ReadFileOrEmpty(name_ + ".DAT");
+  ASSERT_EQ(chmod((name_ + ".DAT").c_str(), 0444), 0);
+  TestDb again;
+  EXPECT_FALSE(again.Open(name_, false, false, 1, kTestLen));
+  EXPECT_EQ(test::ReadFileOrEmpty(name_ + ".DAT"), before);
+}
+
+TEST_F(KeyedDbTest, ADamagedPairIsAFailedOpenNotAFatalError) {
+  db_.Close();
+  test::WriteFile(name_ + ".IX", std::string(5000, '\x5A'));
+  TestDb damaged;
+  EXPECT_FALSE(damaged.Open(name_, false, false, 1, kTestLen));  // FatalError would throw
+  EXPECT_FALSE(damaged.IsOpen());
+  EXPECT_EQ(isam::kCorruptIndex, isam::IsamError());
 }
 
 File* g_region_holder = nullptr;

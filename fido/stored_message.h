@@ -47,9 +47,10 @@ inline constexpr size_t kMsgAttributeOffset = 186;
 inline constexpr size_t kMsgNextReplyOffset = 188;
 static_assert(kMsgNextReplyOffset + 2 == kStoredMessageHeaderSize);
 
-// Attribute bits the system sets.
+// Attribute bits the system sets, and Sent, which the mailer sets.
 inline constexpr uint16_t kMsgAttrPrivate = 0x0001;
 inline constexpr uint16_t kMsgAttrCrash = 0x0002;
+inline constexpr uint16_t kMsgAttrSent = 0x0008;  // set by the mailer: sent or copied away
 inline constexpr uint16_t kMsgAttrFileAttached = 0x0010;
 inline constexpr uint16_t kMsgAttrKillSent = 0x0080;
 inline constexpr uint16_t kMsgAttrLocal = 0x0100;

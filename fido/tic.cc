@@ -10,11 +10,14 @@
 
 namespace zk {
 
-const TicKeyword kTicKeywords[10] = {
-    {"AREA ", 5, 6, 80},  {"FILE ", 5, 6, 12},      {"DESC ", 5, 6, 80},
-    {"CRC ", 4, 5, 80},   {"REPLACES ", 9, 10, 80}, {"ORIGIN ", 7, 8, 0},
-    {"FROM", 4, 6, 0},    {"PW ", 3, 4, 80},        {"CREATED ", 8, 9, 80},
-    {"MAGIC ", 6, 7, 80},
+// File names are kept one character longer than a name may be (kTicNameMax).
+const TicKeyword kTicKeywords[12] = {
+    {"AREA ", 5, 6, 80},     {"FILE ", 5, 6, kTicNameMax + 1},
+    {"DESC ", 5, 6, 80},     {"CRC ", 4, 5, 80},
+    {"REPLACES ", 9, 10, 80}, {"ORIGIN ", 7, 8, 0},
+    {"FROM", 4, 6, 0},       {"PW ", 3, 4, 80},
+    {"CREATED ", 8, 9, 80},  {"MAGIC ", 6, 7, 80},
+    {"LFILE ", 6, 7, kTicNameMax + 1}, {"FULLNAME ", 9, 10, kTicNameMax + 1},
 };
 
 namespace {
@@ -42,8 +45,9 @@ bool IsToLine(std::string_view line) {
 }
 
 // One address part: its first 6 characters, leading blanks skipped, as a
-// decimal number that fits 16 bits; anything else is 0.
-uint16_t AddressPart(std::string_view text) {
+// decimal number that fits 16 bits; anything else is 0. A number beyond 16 bits
+// clears `in_range`: read as 0 it would name another node.
+uint16_t AddressPart(std::string_view text, bool* in_range) {
   text = text.substr(0, kAddressPartDigits);
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -53,7 +57,11 @@ uint16_t AddressPart(std::string_view text) {
     if (text[i] < '0' || text[i] > '9') return 0;
     value = value * 10 + static_cast<uint32_t>(text[i] - '0');
   }
-  return value > 0xFFFF ? 0 : static_cast<uint16_t>(value);
+  if (value > 0xFFFF) {
+    *in_range = false;
+    return 0;
+  }
+  return static_cast<uint16_t>(value);
 }
 
 std::string* TextField(TicRecord* rec, size_t row) {
@@ -74,6 +82,9 @@ std::string* TextField(TicRecord* rec, size_t row) {
       return &rec->Created;
     case 9:
       return &rec->Magic;
+    case 10:
+    case 11:
+      return &rec->LongName;
     default:
       return nullptr;
   }
@@ -87,8 +98,10 @@ void StoreKeywordLine(std::string_view line, TicRecord* rec) {
                                  ? line.substr(k.value_column - 1)
                                  : std::string_view();
     if (k.kept_length == 0) {
-      FidoAddress a = ReadTicAddress(TrimBlanks(value));
+      bool in_range = true;
+      FidoAddress a = ReadTicAddress(TrimBlanks(value), &in_range);
       (row == 5 ? rec->Origin : rec->From) = a;
+      if (!in_range) rec->AddressOutOfRange = true;
     } else {
       *TextField(rec, row) = std::string(value.substr(0, k.kept_length));
     }
@@ -120,34 +133,50 @@ class TicWriter {
 
 }  // namespace
 
-FidoAddress ReadTicAddress(std::string_view text) {
+FidoAddress ReadTicAddress(std::string_view text, bool* in_range) {
+  bool ignored = true;
+  if (!in_range) in_range = &ignored;
   FidoAddress a;
   size_t part_start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     std::string_view part = text.substr(part_start, i - part_start);
     switch (text[i]) {
       case ':':
-        a.zone = AddressPart(part);
+        a.zone = AddressPart(part, in_range);
         break;
       case '/':
-        a.net = AddressPart(part);
+        a.net = AddressPart(part, in_range);
         break;
       case '.':
-        a.node = AddressPart(part);
-        a.point = AddressPart(text.substr(i + 1));
+        a.node = AddressPart(part, in_range);
+        a.point = AddressPart(text.substr(i + 1), in_range);
         return a;
       default:
         continue;
     }
     part_start = i + 1;
   }
-  a.node = AddressPart(text.substr(part_start));
+  a.node = AddressPart(text.substr(part_start), in_range);
   return a;
+}
+
+std::string TicFileNameFault(std::string_view name) {
+  if (name.size() > kTicNameMax) return "is longer than 255 characters";
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return "holds control characters";
+  if (name == "." || name == ".." || name.find_first_of("/\\:") != std::string_view::npos)
+    return "is not a plain file name";
+  return "";
 }
 
 void ParseTicLines(TicLineReader& lines, TicRecord* rec) {
   std::string line;
-  while (lines.Next(&line)) StoreKeywordLine(line, rec);
+  while (lines.Next(&line)) {
+    if (StartsWithKeyword(line, "PATH "))
+      rec->PathAddresses.push_back(ReadListedAddress(std::string_view(line).substr(5)));
+    else
+      StoreKeywordLine(line, rec);
+  }
 }
 
 void ParseTicText(std::string_view bytes, TicRecord* rec) {
@@ -191,9 +220,10 @@ std::string SeenbyLine(const FidoAddress& address) {
   return ("Seenby " + AddressText(address)).substr(0, kSeenbyLineMax);
 }
 
-FidoAddress ReadListedAddress(std::string_view value) {
+FidoAddress ReadListedAddress(std::string_view value, bool* in_range) {
   std::string text = TrimBlanks(value);
-  return ReadTicAddress(std::string_view(text).substr(0, text.find_first_of(" \t@")));
+  return ReadTicAddress(std::string_view(text).substr(0, text.find_first_of(" \t@")),
+                        in_range);
 }
 
 std::vector<std::string> SeenbyLinesFor(const TicDownlink& downlink) {

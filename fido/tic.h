@@ -42,15 +42,23 @@ struct TicKeyword {
   size_t value_column;
   size_t kept_length;  // 0 for an address value
 };
-extern const TicKeyword kTicKeywords[10];
+extern const TicKeyword kTicKeywords[12];
 
 // Reads a TIC address: "zone:net/node.point" with every part optional, each part
 // read from at most 6 characters as a decimal number after leading blanks; a part
 // that does not read as a 16-bit number gives 0. No "." means the text after the
-// last separator is the node.
-FidoAddress ReadTicAddress(std::string_view text);
+// last separator is the node. A part beyond 16 bits clears `in_range`, when given:
+// such an address is invalid and must match no node.
+FidoAddress ReadTicAddress(std::string_view text, bool* in_range = nullptr);
 
-// Stores every keyword line of `lines` into `rec` (TicName is left alone).
+// Why a file name from a TIC (its File, Lfile or Fullname value) cannot be used at
+// all: "is not a plain file name" (a path: "/", a backslash or ":" in it, or "." or
+// ".."), "holds control characters", "is longer than 255 characters"; empty when
+// it can.
+std::string TicFileNameFault(std::string_view name);
+
+// Stores every keyword line of `lines` into `rec`, and the address of every Path
+// line (TicName is left alone).
 void ParseTicLines(TicLineReader& lines, TicRecord* rec);
 // The same over bytes in memory: `rec` is cleared first.
 void ParseTicText(std::string_view bytes, TicRecord* rec);
@@ -79,7 +87,7 @@ struct TicDownlink {
 // The address at the start of a Path or Seenby value ("2:250/1 1797958599 Tue ...",
 // "2:250/1@fidonet"): blanks around it, anything after it and a "@domain" are not
 // part of it.
-FidoAddress ReadListedAddress(std::string_view value);
+FidoAddress ReadListedAddress(std::string_view value, bool* in_range = nullptr);
 
 // The Seenby lines a downlink's copy gets: this forwarding's, then our own address
 // for the downlink when neither they nor the inbound TIC's Seenby lines name it.

@@ -1,8 +1,10 @@
 // TicLineReader: the lines of a TIC file as the TIC reader and the rewrite see them.
 //
 // TIC files come from every kind of FidoNet software: lines end in CR LF, LF alone
-// or CR alone; a Ctrl-Z ends the file; a line is read as at most 255 characters
-// and the rest of a longer line is skipped. Any byte value other than those line
+// or CR alone; a Ctrl-Z ends the file; a line is read as at most 265 characters
+// (a Fullname line with a name one character longer than a file name may be, so
+// that such a name shows as too long and is never cut to another name) and the
+// rest of a longer line is skipped. Any byte value other than those line
 // ends and Ctrl-Z is kept as it is (binary garbage reads as odd lines, never as a
 // failure). The reader works from an open file in fixed blocks, so a huge file
 // costs no memory, or from bytes in memory (tests, the fuzz target).
@@ -16,7 +18,8 @@
 
 namespace zk {
 
-inline constexpr size_t kTicLineMax = 255;
+inline constexpr size_t kTicNameMax = 255;  // the longest file name a TIC may give
+inline constexpr size_t kTicLineMax = 9 + kTicNameMax + 1;  // "Fullname " + 256
 
 class TicLineReader {
  public:

@@ -73,8 +73,21 @@ TEST(ParseTicTest, KeywordTable) {
        With([](TicRecord& r) { r.Desc = "second"; })},
       {"values keep their blanks", "Desc  two  words  \r\n",
        With([](TicRecord& r) { r.Desc = " two  words  "; })},
-      {"File is cut to 12", "File ABCDEFGHIJKLMNOP.ZIP\r\n",
-       With([](TicRecord& r) { r.File = "ABCDEFGHIJKL"; })},
+      {"File keeps a long name", "File Very_Long_File_Name_2026.tar.gz\r\n",
+       With([](TicRecord& r) { r.File = "Very_Long_File_Name_2026.tar.gz"; })},
+      {"File keeps 255 characters", "File " + std::string(255, 'n') + "\r\n",
+       With([](TicRecord& r) { r.File = std::string(255, 'n'); })},
+      {"a longer File shows as 256, never as another name",
+       "File " + std::string(400, 'n') + "\r\n",
+       With([](TicRecord& r) { r.File = std::string(256, 'n'); })},
+      {"Lfile and Fullname give the long name, the later line wins",
+       "File VERY_L~1.GZ\r\nFullname Other.tar.gz\r\nLfile Very Long.tar.gz\r\n",
+       With([](TicRecord& r) {
+         r.File = "VERY_L~1.GZ";
+         r.LongName = "Very Long.tar.gz";
+       })},
+      {"a Fullname of 256 characters", "fullname " + std::string(300, 'f') + "\r\n",
+       With([](TicRecord& r) { r.LongName = std::string(256, 'f'); })},
       {"texts are cut to 80", "Desc " + long_text + "\r\n",
        With([](TicRecord& r) { r.Desc = std::string(80, 'x'); })},
       {"From point 0, Origin point 5", "From 2:250/100\r\nOrigin 2:250/100.5\r\n",
@@ -96,7 +109,7 @@ TEST(ParseTicTest, KeywordTable) {
          r.Created = "by X";
        })},
       {"other lines are ignored",
-       "Lfile hello.zip\r\nSize 3000\r\nPath 2:1/1 1 x\r\nSeenby 2:1/1\r\nLdesc long\r\n"
+       "Lfiles x\r\nSize 3000\r\nPath 2:1/1 1 x\r\nSeenby 2:1/1\r\nLdesc long\r\n"
        "Areadesc Test\r\n",
        TicRecord()},
       {"a keyword alone gives an empty value", "Area\r\nArea \r\nDesc\r\n", TicRecord()},
@@ -114,7 +127,42 @@ TEST(ParseTicTest, KeywordTable) {
     EXPECT_EQ(got.From, c.want.From);
     EXPECT_EQ(got.Origin, c.want.Origin);
     EXPECT_EQ(got.File, c.want.File);
+    EXPECT_EQ(got.LongName, c.want.LongName);
   }
+}
+
+TEST(ParseTicTest, PathLinesGiveTheSystemsTheFileWentThrough) {
+  TicRecord rec = Parse(
+      "Path 2:250/1 1797958599 Tue Dec 22 16:56:39 2026 UTC htick/lnx 1.9\r\n"
+      "PATH 2:250/100@fidonet 825638400 Fri Mar 1 00:00:00 1996 GMT\r\n"
+      "path   1:2/3.4\r\nPATH HATCH_TMP\r\nPathfinder 9:9/9\r\nSeenby 2:250/7\r\n");
+  EXPECT_EQ(rec.PathAddresses,
+            (std::vector<FidoAddress>{Addr(2, 250, 1), Addr(2, 250, 100), Addr(1, 2, 3, 4),
+                                      Addr(0, 0, 0)}));
+}
+
+TEST(TicFileNameFaultTest, NamesThatCannotBeUsedAtAll) {
+  struct Case {
+    std::string name, fault;
+  } cases[] = {
+      {"HELLO.ZIP", ""},
+      {"Very_Long_File_Name_2026.tar.gz", ""},
+      {"with blanks and.dots.txt", ""},
+      {std::string(255, 'n'), ""},
+      {"", ""},  // no name: the file is reported missing
+      {std::string(256, 'n'), "is longer than 255 characters"},
+      {"../x", "is not a plain file name"},
+      {"a/b", "is not a plain file name"},
+      {"A\\B.ZIP", "is not a plain file name"},  // a path on a DOS downlink
+      {"C:X.ZIP", "is not a plain file name"},
+      {".", "is not a plain file name"},
+      {"..", "is not a plain file name"},
+      {"a\tb", "holds control characters"},
+      {std::string("a\0b", 3), "holds control characters"},
+      {"a\x7F", "holds control characters"},
+      {"a\rb", "holds control characters"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TicFileNameFault(c.name), c.fault) << c.name;
 }
 
 TEST(TicLineReaderTest, LineEndsCtrlZAndLongLines) {
@@ -133,7 +181,7 @@ TEST(TicLineReaderTest, LineEndsCtrlZAndLongLines) {
       {"empty data", "", {}},
       {"long line cut, the next one read",
        std::string(300, 'y') + "\r\nz",
-       {std::string(255, 'y'), "z"}},
+       {std::string(265, 'y'), "z"}},
       {"NUL and high bytes are kept",
        std::string("a\0\xFF", 3) + "\n",
        {std::string("a\0\xFF", 3)}},
@@ -209,7 +257,8 @@ TEST_F(TicFileTest, BadInputReadsWithoutHarm) {
   test::WriteFile(dir_ / "binary.tic", binary);
   TicRecord rec;
   EXPECT_TRUE(ReadTic(dir_ / "binary.tic", &rec));
-  EXPECT_LE(rec.File.size(), 12u);
+  EXPECT_LE(rec.File.size(), 256u);
+  EXPECT_LE(rec.LongName.size(), 256u);
   EXPECT_LE(rec.Area.size(), 80u);
 
   test::WriteFile(dir_ / "empty.tic", "");
@@ -394,7 +443,10 @@ TEST(RewriteTicTest, RulesOnOddLines) {
        "Seenby 2:250/3.0\r\nSeenby 2:250/7.0\r\nSeenby 2:250/100.0\r\nseenby 1:1/1\r\n"
        "Seenby 1:1/2\r\nPw downpw\r\n"},
       {"other lines are copied, long ones cut", "X" + std::string(300, 'y') + "\n" + end,
-       "X" + std::string(254, 'y') + "\r\n" + end_out},
+       "X" + std::string(264, 'y') + "\r\n" + end_out},
+      {"a long File line is copied whole",
+       "File " + std::string(255, 'n') + "\n" + end,
+       "File " + std::string(255, 'n') + "\r\n" + end_out},
       {"Ctrl-Z ends the copy",
        "Area A\n\x1A"
        "Area B\n",

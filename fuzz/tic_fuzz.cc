@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   zk::TicRecord rec;
   zk::ParseTicText(bytes, &rec);
-  Check(rec.File.size() <= 12);
+  Check(rec.File.size() <= zk::kTicNameMax + 1);
+  Check(rec.LongName.size() <= zk::kTicNameMax + 1);
   for (const std::string* text :
        {&rec.Area, &rec.Desc, &rec.Replaces, &rec.Magic, &rec.Pw, &rec.Crc, &rec.Created})
     Check(text->size() <= 80);

@@ -1,7 +1,9 @@
 #include "platform/dir.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,6 +42,15 @@ std::string DirPrefix(const std::string& dir) {
   return dir.back() == '/' ? dir : dir + "/";
 }
 
+FileKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISLNK(mode)) return FileKind::kSymlink;
+  if (S_ISFIFO(mode)) return FileKind::kFifo;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  return FileKind::kDevice;  // character and block devices
+}
+
 }  // namespace
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
@@ -66,6 +77,66 @@ int FindFiles(const std::string& dir, std::string_view pattern,
   std::sort(out->begin(), out->end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return out->empty() ? kDosNoMoreFiles : kDosOk;
+}
+
+int FindEntries(const std::string& dir, std::string_view pattern,
+                std::vector<DirEntry>* out) {
+  out->clear();
+  std::string prefix = DirPrefix(dir);
+  DIR* d = opendir(prefix.empty() ? "." : prefix.c_str());
+  if (!d) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno);
+  while (struct dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == ".." || !WildcardMatch(pattern, name)) continue;
+    struct stat st;
+    std::string full = prefix + std::string(name);
+    if (lstat(full.c_str(), &st) != 0) continue;  // gone meanwhile
+    out->push_back(
+        {std::string(name), static_cast<uint64_t>(st.st_size), KindOfMode(st.st_mode)});
+  }
+  closedir(d);
+  std::sort(out->begin(), out->end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return out->empty() ? kDosNoMoreFiles : kDosOk;
+}
+
+FileKind InboundFileKind(const std::string& path, uint64_t* size) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return FileKind::kMissing;
+  if (!S_ISREG(st.st_mode)) return KindOfMode(st.st_mode);
+  // The entry may have been replaced between the look and the open: the open
+  // neither follows a link nor waits on a FIFO, and fstat tells what was opened.
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return FileKind::kSymlink;
+    // An unreadable regular file is still a regular file: the readers report it.
+    return errno == ENOENT ? FileKind::kMissing : FileKind::kRegular;
+  }
+  bool ok = fstat(fd, &st) == 0;
+  close(fd);
+  if (!ok) return FileKind::kRegular;
+  if (size) *size = static_cast<uint64_t>(st.st_size);
+  return KindOfMode(st.st_mode);
+}
+
+const char* FileKindText(FileKind kind) {
+  switch (kind) {
+    case FileKind::kMissing:
+      return "missing";
+    case FileKind::kRegular:
+      return "a regular file";
+    case FileKind::kSymlink:
+      return "a symbolic link";
+    case FileKind::kFifo:
+      return "a FIFO";
+    case FileKind::kDevice:
+      return "a device";
+    case FileKind::kDirectory:
+      return "a directory";
+    case FileKind::kSocket:
+      return "a socket";
+  }
+  return "not a regular file";
 }
 
 int ListFileNames(const std::string& dir, std::string_view pattern,
@@ -119,8 +190,8 @@ std::string ResolvePath(const std::string& path) {
 
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  return name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+  // "\" and ":" are path characters to the DOS systems a name is passed on to.
+  return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
 bool IsRegularFile(const std::string& path) {

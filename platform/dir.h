@@ -16,9 +16,13 @@
 
 namespace zk {
 
+// What a directory entry is, looked at without following a symbolic link.
+enum class FileKind { kMissing, kRegular, kSymlink, kFifo, kDevice, kDirectory, kSocket };
+
 struct DirEntry {
   std::string name;  // as stored on disk
   uint64_t size = 0;
+  FileKind kind = FileKind::kRegular;
 };
 
 // True when `name` matches the DOS wildcard pattern (`*`, `?`), ignoring ASCII
@@ -32,6 +36,22 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // directory does not exist).
 int FindFiles(const std::string& dir, std::string_view pattern,
               std::vector<DirEntry>* out);
+
+// Like FindFiles, but every matching entry is listed, looked at without following
+// links: regular files and also symbolic links, FIFOs, devices, sockets and
+// directories, each with its kind. For directories whose files come from outside,
+// where anything but a regular file is bad input to be reported.
+int FindEntries(const std::string& dir, std::string_view pattern,
+                std::vector<DirEntry>* out);
+
+// The kind of `path`, looked at without following a link, and opened (read-only,
+// without following a link, without blocking, so that a FIFO or a device cannot
+// hang the caller) only when it is a regular file, to confirm that it still is
+// one. `size` receives a regular file's size.
+FileKind InboundFileKind(const std::string& path, uint64_t* size = nullptr);
+// "a symbolic link", "a FIFO", "a device", "a directory", "a socket", "missing",
+// "a regular file".
+const char* FileKindText(FileKind kind);
 
 // Like FindFiles, for callers that need the names only: entries whose directory
 // record says they are regular files are not looked at one by one, so a directory
@@ -47,8 +67,9 @@ std::string ResolveName(const std::string& dir, const std::string& name);
 // Same, for a full path: the last component is resolved in its directory.
 std::string ResolvePath(const std::string& path);
 
-// A bare file name that may be joined to a directory: not empty, no "/", no NUL,
-// not "." or "..".
+// A bare file name that may be joined to a directory and passed on to other
+// systems: not empty, no "/", no NUL, not "." or "..", and none of the DOS path
+// characters "\" and ":".
 bool IsPlainFileName(std::string_view name);
 
 bool IsDirectory(const std::string& path);

@@ -51,7 +51,8 @@ TEST(ResolveNameTest, FindsTheFileInAnyLetterCase) {
 TEST(IsPlainFileNameTest, RejectsPathsAndSpecialNames) {
   EXPECT_TRUE(IsPlainFileName("FILE.ZIP"));
   for (std::string bad : {std::string(""), std::string("."), std::string(".."),
-                          std::string("../x"), std::string("a/b"), std::string("a\0b", 3)})
+                          std::string("../x"), std::string("a/b"), std::string("a\0b", 3),
+                          std::string("A\\B.ZIP"), std::string("C:B.ZIP")})
     EXPECT_FALSE(IsPlainFileName(bad)) << bad;
 }
 

@@ -224,12 +224,19 @@ int WriteWholeFile(const std::string& path, const std::string& data) {
   return f.Close();
 }
 
-int AppendToFile(const std::string& path, const std::string& data) {
+int AppendToFile(const std::string& path, const std::string& data, bool* opened) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (opened) *opened = fd >= 0;
   if (fd < 0) return LastError(true);
   int err = CurrentFileSystem().Write(fd, data.data(), data.size());
   if (::close(fd) != 0 && err == kDosOk) err = LastError(true);
   return err;
+}
+
+bool IsReadWritableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(path.c_str(), R_OK | W_OK) == 0;
 }
 
 int DeleteFile(const std::string& path) {

@@ -82,7 +82,13 @@ class File {
 // Whole-file helpers for small files (lists, templates, test fixtures).
 int ReadWholeFile(const std::string& path, std::string* out);
 int WriteWholeFile(const std::string& path, const std::string& data);
-int AppendToFile(const std::string& path, const std::string& data);  // creates when missing
+// Creates the file when missing. `opened` (if given) tells whether the file was
+// opened, so that a caller can tell a failed open from a failed write or close.
+int AppendToFile(const std::string& path, const std::string& data, bool* opened = nullptr);
 int DeleteFile(const std::string& path);
+// True when `path` is a regular file this process may read and write: an open
+// that fails on such a file met another holder's lock (DOS error 5 stands for
+// both a sharing conflict and no access).
+bool IsReadWritableFile(const std::string& path);
 
 }  // namespace zk

@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +71,10 @@ int FileSystem::Remove(const std::string& path) {
 }
 
 int FileSystem::CopyData(int in, int out) {
+  // Where the filesystem shares data copy-on-write (btrfs, XFS), a whole file is
+  // cloned: a large copy then costs nothing. The clone takes the whole file, so
+  // only from its start.
+  if (::lseek(in, 0, SEEK_CUR) == 0 && ::ioctl(out, FICLONE, in) == 0) return kDosOk;
   while (true) {
     ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
     if (n == 0) return kDosOk;
@@ -187,6 +193,11 @@ FileStep LinkOrCopy(const std::string& source, const std::string& destination) {
       fs.Remove(temporary);
       return {err, source};
     }
+    // A destination that already was a link to the source (placed by a run that
+    // was killed before it finished) makes the rename a no-op that keeps the
+    // temporary name.
+    struct stat st;
+    if (::lstat(temporary.c_str(), &st) == 0) fs.Remove(temporary);
     return {};
   }
   if (err != kDosNotSameDevice) return {err, source};

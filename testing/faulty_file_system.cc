@@ -1,5 +1,7 @@
 #include "testing/faulty_file_system.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 
@@ -12,7 +14,7 @@ std::string Fault::Name() const {
   static const char* const kNames[] = {"none",   "write",  "flush",    "rename",
                                        "link",   "delete", "disk full"};
   return std::string(kNames[kind]) + (kind == kDiskFull ? " after " : " #") +
-         std::to_string(n);
+         std::to_string(n) + (path_part.empty() ? "" : " of " + path_part);
 }
 
 void FaultyFileSystem::Plan(const Fault& fault) {
@@ -21,45 +23,66 @@ void FaultyFileSystem::Plan(const Fault& fault) {
   struck_ = false;
 }
 
-bool FaultyFileSystem::Strikes(Fault::Kind kind, int* count) {
+namespace {
+
+// The path an open file was opened by, for aimed faults.
+std::string PathOf(int fd) {
+  char buf[4096];
+  ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+bool FaultyFileSystem::Aimed(const std::string& path) const {
+  return fault_.path_part.empty() || path.find(fault_.path_part) != std::string::npos;
+}
+
+bool FaultyFileSystem::Strikes(Fault::Kind kind, int* count, const std::string& path,
+                               const std::string& other) {
+  if (fault_.kind == kind && !fault_.path_part.empty() && !Aimed(path) &&
+      (other.empty() || !Aimed(other)))
+    return false;  // not the file aimed at: not counted for it
   ++*count;
   if (fault_.kind != kind || static_cast<uint64_t>(*count) != fault_.n) return false;
   struck_ = true;
   return true;
 }
 
-size_t FaultyFileSystem::Fits(size_t n) const {
+size_t FaultyFileSystem::Fits(int fd, size_t n) const {
   if (fault_.kind != Fault::kDiskFull) return n;
+  if (!fault_.path_part.empty() && !Aimed(PathOf(fd))) return n;
   uint64_t room = fault_.n > counts_.bytes ? fault_.n - counts_.bytes : 0;
   return static_cast<size_t>(std::min<uint64_t>(n, room));
 }
 
-int FaultyFileSystem::WriteAt(int fd, uint64_t offset, const void* buf, size_t n) {
-  if (Strikes(Fault::kWrite, &counts_.writes)) return kDosWriteError;
-  size_t fits = Fits(n);
-  int err = FileSystem::WriteAt(fd, offset, buf, fits);
-  counts_.bytes += fits;
+int FaultyFileSystem::Written(int fd, size_t fits, size_t n, int err) {
+  if (fault_.kind != Fault::kDiskFull || fault_.path_part.empty() || Aimed(PathOf(fd)))
+    counts_.bytes += fits;
   if (err == kDosOk && fits < n) {
     struck_ = true;
     return kDosWriteError;
   }
   return err;
+}
+
+int FaultyFileSystem::WriteAt(int fd, uint64_t offset, const void* buf, size_t n) {
+  if (Strikes(Fault::kWrite, &counts_.writes, fault_.path_part.empty() ? "" : PathOf(fd)))
+    return kDosWriteError;
+  size_t fits = Fits(fd, n);
+  return Written(fd, fits, n, FileSystem::WriteAt(fd, offset, buf, fits));
 }
 
 int FaultyFileSystem::Write(int fd, const void* buf, size_t n) {
-  if (Strikes(Fault::kWrite, &counts_.writes)) return kDosWriteError;
-  size_t fits = Fits(n);
-  int err = FileSystem::Write(fd, buf, fits);
-  counts_.bytes += fits;
-  if (err == kDosOk && fits < n) {
-    struck_ = true;
+  if (Strikes(Fault::kWrite, &counts_.writes, fault_.path_part.empty() ? "" : PathOf(fd)))
     return kDosWriteError;
-  }
-  return err;
+  size_t fits = Fits(fd, n);
+  return Written(fd, fits, n, FileSystem::Write(fd, buf, fits));
 }
 
 int FaultyFileSystem::Sync(int fd) {
-  if (Strikes(Fault::kSync, &counts_.syncs)) return kDosWriteError;
+  if (Strikes(Fault::kSync, &counts_.syncs, fault_.path_part.empty() ? "" : PathOf(fd)))
+    return kDosWriteError;
   return FileSystem::Sync(fd);
 }
 
@@ -68,19 +91,19 @@ bool FaultyFileSystem::Across(const std::string& from, const std::string& to) co
 }
 
 int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (Strikes(Fault::kRename, &counts_.renames)) return kDosAccessDenied;
+  if (Strikes(Fault::kRename, &counts_.renames, from, to)) return kDosAccessDenied;
   if (Across(from, to)) return kDosNotSameDevice;
   return FileSystem::Rename(from, to);
 }
 
 int FaultyFileSystem::Link(const std::string& from, const std::string& to) {
-  if (Strikes(Fault::kLink, &counts_.links)) return kDosAccessDenied;
+  if (Strikes(Fault::kLink, &counts_.links, from, to)) return kDosAccessDenied;
   if (Across(from, to)) return kDosNotSameDevice;
   return FileSystem::Link(from, to);
 }
 
 int FaultyFileSystem::Remove(const std::string& path) {
-  if (Strikes(Fault::kRemove, &counts_.removes)) return kDosAccessDenied;
+  if (Strikes(Fault::kRemove, &counts_.removes, path)) return kDosAccessDenied;
   return FileSystem::Remove(path);
 }
 

@@ -7,6 +7,9 @@
 // 101, as a full disk does). It can also put every directory on a filesystem of its
 // own, so that renames and links between directories take the copy path.
 //
+// A fault can be aimed at one file by a part of its path ({Fault::kWrite, 1,
+// "RUNLATER"}: the first write to the run-later list fails).
+//
 // A fault table runs the work once clean to count its steps (Counts), then once per
 // fault of EveryFault(counts), each in a fresh set-up:
 //
@@ -24,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -37,8 +41,14 @@ struct Counts {
 
 struct Fault {
   enum Kind { kNone, kWrite, kSync, kRename, kLink, kRemove, kDiskFull };
+  Fault() = default;
+  Fault(Kind kind, uint64_t n, std::string path_part = "")
+      : kind(kind), n(n), path_part(std::move(path_part)) {}
   Kind kind = kNone;
   uint64_t n = 0;  // the Nth call of the kind (1-based); for kDiskFull, bytes that fit
+  // When set, only calls on files whose path holds this text count and fail (for a
+  // rename or link: either path); the disk fills up for those files alone.
+  std::string path_part;
   std::string Name() const;
 };
 
@@ -62,10 +72,13 @@ class FaultyFileSystem : public FileSystem {
   int CopyData(int in, int out) override { return CopyByWrites(in, out); }
 
  private:
-  // Counts one call of `kind`; true when it is the one to fail.
-  bool Strikes(Fault::Kind kind, int* count);
-  // How many of n bytes fit before the disk is full.
-  size_t Fits(size_t n) const;
+  // Counts one call of `kind` on `path`; true when it is the one to fail.
+  bool Strikes(Fault::Kind kind, int* count, const std::string& path,
+               const std::string& other = "");
+  bool Aimed(const std::string& path) const;
+  // How many of n bytes for the file `fd` fit before the disk is full.
+  size_t Fits(int fd, size_t n) const;
+  int Written(int fd, size_t fits, size_t n, int err);
   bool Across(const std::string& from, const std::string& to) const;
 
   Fault fault_;

@@ -5,7 +5,9 @@
 #include <unordered_set>
 
 #include "core/console.h"
+#include "core/bytes.h"
 #include "core/log.h"
+#include "fido/stored_message.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -13,8 +15,6 @@
 namespace zk {
 namespace {
 
-constexpr size_t kSubjectOffset = 72;
-constexpr size_t kSubjectSize = 72;
 
 struct CleanupTexts {
   const char* screen_heading;
@@ -38,10 +38,21 @@ void DeleteUnreferenced(const std::string& dir, std::string_view pattern,
   if (dir.empty()) return;
   std::vector<DirEntry> files;
   if (FindFiles(dir, pattern, &files) != kDosOk) return;
+  // Hidden names (".name") belong to other tools, and to copies still being made
+  // under a temporary name: they are never cleaned up.
   std::vector<std::string> names;
-  for (const DirEntry& e : files) names.push_back(e.name);
-  std::vector<bool> referenced =
-      SubjectIndex(ReadMessageSubjects(netmail_dir)).Referenced(names);
+  for (const DirEntry& e : files)
+    if (e.name.empty() || e.name[0] != '.') names.push_back(e.name);
+  std::vector<std::string> subjects;
+  if (!ReadMessageSubjects(netmail_dir, &subjects)) {
+    // Without the messages every file would look unreferenced: deleting then
+    // would take away what waiting attaches still name.
+    ConsoleLine("Unable to read the NetMail directory, nothing deleted");
+    LogLine("! Unable to read the NetMail directory " + netmail_dir +
+            ": nothing deleted");
+    return;
+  }
+  std::vector<bool> referenced = SubjectIndex(std::move(subjects)).Referenced(names);
   for (size_t i = 0; i < names.size(); ++i) {
     if (referenced[i]) continue;
     std::string quoted = "\"" + names[i] + "\"";
@@ -53,24 +64,37 @@ void DeleteUnreferenced(const std::string& dir, std::string_view pattern,
 
 }  // namespace
 
-std::vector<std::string> ReadMessageSubjects(const std::string& netmail_dir) {
-  std::vector<std::string> subjects;
+bool ReadMessageSubjects(const std::string& netmail_dir,
+                         std::vector<std::string>* out) {
+  std::vector<std::string>& subjects = *out;
+  subjects.clear();
+  // An unset directory would mean the current one.
+  if (netmail_dir.empty()) return false;
   // Names only: each message is opened anyway, so nothing is gained by looking
   // at thousands of them one by one first.
   std::vector<std::string> messages;
-  if (ListFileNames(netmail_dir, "*.MSG", &messages) != kDosOk) return subjects;
+  int listed = ListFileNames(netmail_dir, "*.MSG", &messages);
+  if (listed == kDosNoMoreFiles) return true;
+  if (listed != kDosOk) return false;
   subjects.reserve(messages.size());
   for (const std::string& name : messages) {
     File file;
     if (file.Open(netmail_dir + name, ShareMode::kReadOnly) != kDosOk) continue;
-    std::string subject(kSubjectSize, '\0');
+    uint8_t header[kStoredMessageHeaderSize];
     size_t got = 0;
-    // A message that cannot be read whole counts as naming nothing.
-    if (file.ReadAt(kSubjectOffset, subject.data(), kSubjectSize, &got) == kDosOk &&
-        got == kSubjectSize)
-      subjects.push_back(std::move(subject));
+    // A message whose subject cannot be read whole counts as naming nothing.
+    if (file.ReadAt(0, header, sizeof header, &got) != kDosOk ||
+        got < kMsgSubjectOffset + kMsgSubjectSize)
+      continue;
+    // Once the mailer has set Sent it has sent the files or copied them away (a
+    // netmail tool that keeps its messages copies them into its own outbound).
+    if (got >= kMsgAttributeOffset + 2 &&
+        (DecodeFixed16(header + kMsgAttributeOffset) & kMsgAttrSent))
+      continue;
+    subjects.emplace_back(reinterpret_cast<const char*>(header + kMsgSubjectOffset),
+                          kMsgSubjectSize);
   }
-  return subjects;
+  return true;
 }
 
 std::vector<bool> SubjectIndex::Referenced(const std::vector<std::string>& names) const {

@@ -25,6 +25,10 @@ namespace zk {
 struct ForwardResult {
   bool go_on = true;  // false: the TIC processing must stop
   int sent = 0;       // downlinks that got the file
+  // The file's name cannot stand in a file-attach subject (QueueDir + name over 71
+  // characters, or a blank in it, which ends a path there): no downlink can be
+  // sent the file, ever; the caller moves the TIC to the bad directory.
+  bool name_unsendable = false;
 };
 
 // Forwards `file_path` (the file that the TIC dir + tic.TicName names, as it is

@@ -35,8 +35,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-int AppendRunLaterLine(const std::string& path, const std::string& line) {
-  return AppendToFile(path, line + "\r\n");
+int AppendRunLaterLine(const std::string& path, const std::string& line, bool* opened) {
+  return AppendToFile(path, line + "\r\n", opened);
 }
 
 int UpdateAliasList(const std::string& path, const std::string& magic,

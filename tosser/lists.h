@@ -12,8 +12,11 @@
 
 namespace zk {
 
-// Appends `line` + CR LF to `path`, creating the file. Returns a DOS code.
-int AppendRunLaterLine(const std::string& path, const std::string& line);
+// Appends `line` + CR LF to `path`, creating the file. Returns a DOS code;
+// `opened` (if given) tells a list that could not be opened from one whose write or
+// close failed.
+int AppendRunLaterLine(const std::string& path, const std::string& line,
+                       bool* opened = nullptr);
 
 // Replaces the line of `magic` (its first magic-length characters compared
 // without regard to case) or adds one. Returns a DOS code.

@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
+#include "tosser/areamgr_run.h"
 #include "tosser/cleanup.h"
 #include "tosser/dupe_check.h"
 #include "tosser/program_run.h"
@@ -65,16 +66,15 @@ bool ReadAddressPart(std::string_view text, uint16_t* value) {
   return true;
 }
 
-// ---------------------------------------------------------------------------
-// Steps that other parts of the suite fill in. Until they are built each one
-// says so in the activity log; none of them pretends to have done its work.
-
-void RunAreaManager() { LogLine("! Area manager is not available in this build"); }
-
-void NotifyAllDownlinks() { LogLine("! Notify is not available in this build"); }
-
-void NotifyNode(const FidoAddress& address) {
-  LogLine("! Notify of " + AddressText(address) + " is not available in this build");
+// The addresses of the notify pass, as typed: with NOTIFY alone every argument
+// after the first; with other commands (FILE AREAMGR NOTIFY) the address texts.
+std::vector<std::string> NotifyArguments(const std::vector<std::string>& args,
+                                         uint16_t commands) {
+  if (commands == kCommandNotify) return {args.begin() + 1, args.end()};
+  std::vector<std::string> addresses;
+  for (const std::string& a : args)
+    if (IsAddressText(a)) addresses.push_back(a);
+  return addresses;
 }
 
 // ---------------------------------------------------------------------------
@@ -113,7 +113,8 @@ void Processor::ReportDuplicates() {
 bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
   const std::string pattern = dir + kTicPattern;
   std::vector<DirEntry> entries;
-  int err = FindFiles(dir, kTicPattern, &entries);
+  // Links and special files are listed too: the pipeline reports and skips them.
+  int err = FindEntries(dir, kTicPattern, &entries);
   if (err != kDosOk) {
     if (AbortRequested()) {
       LogLine("* User Abort!  ESC key was pressed...");
@@ -127,8 +128,12 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
     LogIoError(err, pattern);
     return false;
   }
+  // The TICs of this scan are committed to the file databases in batches; what
+  // waits is committed before the scan ends, whichever way it ends.
+  TossBatch batch;
   for (const DirEntry& entry : entries) {
     if (AbortRequested()) {
+      batch.Commit();
       LogLine("* User Abort!  ESC key was pressed...");
       LogLine(kind == ScanKind::kBad ? "* Zelkor did not totaly finish it's operation"
                                      : "* Zelkor! did not totaly finish it's operation");
@@ -136,15 +141,18 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
     }
     LogLine(" * Current Tic File: " + entry.name);
     ShowCounters(Counters());
-    ProcessTic(run_.Context(command_line_.RunSwitches), entry, dir);
+    TossContext ctx = run_.Context(command_line_.RunSwitches);
+    ctx.batch = &batch;
+    ProcessTic(ctx, entry, dir);
     if (Counters().ToProcess > 0) --Counters().ToProcess;
   }
+  batch.Commit();
   return true;
 }
 
 uint16_t CountTics(const std::string& dir) {
   std::vector<DirEntry> entries;
-  FindFiles(dir, kTicPattern, &entries);
+  FindEntries(dir, kTicPattern, &entries);
   return static_cast<uint16_t>(entries.size());
 }
 
@@ -168,19 +176,22 @@ void Processor::RunInboundScan() {
 }
 
 void Processor::RunNotifyPass() {
-  if (run_.args().size() == 1) {
+  const TossContext run = run_.Context(command_line_.RunSwitches);
+  const std::vector<std::string> addresses =
+      NotifyArguments(run_.args(), command_line_.RunCommands);
+  if (addresses.empty()) {
     LogLine("* Sending all downlinks NOTIFY");
     ConsoleLine("");
     ConsoleLine("Sending NOTIFY to all downlinks");
-    NotifyAllDownlinks();
+    NotifyAllNodesOfRun(run);
     return;
   }
   LogLine("* Sending some downlinks NOTIFY");
   ConsoleLine("");
   ConsoleLine("Sending NOTIFY to some downlinks");
-  for (size_t i = 1; i < run_.args().size(); ++i) {
+  for (const std::string& text : addresses) {
     FidoAddress address;
-    if (ReadNotifyAddress(run_.args()[i], &address)) NotifyNode(address);
+    if (ReadNotifyAddress(text, &address)) NotifyNodeOfRun(run, address);
   }
 }
 
@@ -218,7 +229,7 @@ int Processor::Run() {
   const uint16_t commands = command_line_.RunCommands;
   if (BitsSet(commands, kCommandAreaMgr)) {
     ShowAreaMgrBox();
-    RunAreaManager();
+    RunAreaManagerOfRun(run_.Context(command_line_.RunSwitches));
   }
   if (BitsSet(commands, kCommandFile)) {
     ShowTicBox();
@@ -247,8 +258,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                    MatchWord(upper, kSwitches, &cl.RunSwitches);
     if (!matched && !(cl.RunCommands == kCommandNotify && IsAddressText(arg))) return cl;
     matched_any = matched_any || matched;
-    if (BitsSet(cl.RunCommands, kCommandNotify) && cl.RunCommands != kCommandNotify)
-      return cl;
   }
   cl.valid = matched_any;
   return cl;

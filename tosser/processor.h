@@ -30,8 +30,9 @@ struct CommandLine {
 };
 
 // Parses the arguments after the program name. Commands and switches match
-// without regard to case; other words are accepted only after NOTIFY alone and
-// only when made of ".", "/", digits and ":".
+// without regard to case, and NOTIFY may stand with FILE and AREAMGR; other words
+// are accepted only after NOTIFY alone and only when made of ".", "/", digits and
+// ":".
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Reads zone:net/node or zone:net/node.point as the notify pass does; false for

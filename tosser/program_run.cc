@@ -5,6 +5,7 @@
 #include "core/shared_file.h"
 #include "core/version.h"
 #include "db/keyeddb.h"
+#include "isam/isam.h"
 #include "platform/dir.h"
 #include "platform/paths.h"
 #include "tosser/status_screen.h"
@@ -116,6 +117,12 @@ void ProgramRun::OpenDatabases() {
   Console().ClearScreen();
   ConsoleWrite("Fatal Error - Unable to open file: " + config_.DataDir + failed +
                " Code - 1");
+  // The log says it too, with the kit's status for a damaged pair, before its
+  // closing entry.
+  LogLine("! Unable to open file: " + config_.DataDir + failed);
+  if (int status = isam::IsamError();
+      status == isam::kCorruptData || status == isam::kCorruptIndex)
+    LogLine("! Database status: " + std::to_string(status));
   CloseNodeDatabase();
   CloseAreaDatabase();
   CloseNodeInfo();

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "fido/crc32.h"
 #include "fido/tic.h"
+#include "isam/isam.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -19,10 +20,12 @@
 #include "tosser/bad_tic.h"
 #include "tosser/dupe_check.h"
 #include "tosser/forward.h"
+#include "tosser/forward_record.h"
 #include "tosser/keywords.h"
 #include "tosser/lists.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
+#include "wildcat/dos_name.h"
 #include "wildcat/filearea.h"
 #include "wildcat/filedb.h"
 
@@ -30,6 +33,8 @@ namespace zk {
 namespace {
 
 constexpr size_t kDescriptionMax = 75;
+// No real TIC comes near this; a larger one is not read (or forwarded).
+constexpr uint64_t kMaxTicSize = 1 << 20;
 
 // One TIC in hand: where it lies and what it says.
 struct TicInHand {
@@ -52,6 +57,65 @@ void MoveToBadAndReport(const TicInHand& t) {
     NextTic();
 }
 
+// A name as the log shows it: control characters as "?", a very long one cut.
+std::string NameForLog(const std::string& name) {
+  constexpr size_t kShown = 100;
+  std::string shown = name.substr(0, kShown);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return name.size() > kShown ? shown + "..." : shown;
+}
+
+// A File, Lfile or Fullname value that cannot be a file name (a path, control
+// characters, longer than a name may be) is never joined to a directory: the TIC
+// goes alone to the bad directory, never to be tried again.
+bool RefuseUnusableName(const TicInHand& t) {
+  for (const std::string* name : {&t.tic.File, &t.tic.LongName}) {
+    std::string fault = TicFileNameFault(*name);
+    if (fault.empty()) continue;
+    ++Counters().Bad;
+    ConsoleLine("File specified in " + t.tic.TicName + " " + fault + ".");
+    LogLine("! File name in TIC file " + fault + ": \"" + NameForLog(*name) + "\"");
+    if (MoveToBad(t.dir, t.tic.TicName, "", t.ctx.config->BadTicDir,
+                  t.Switch(kSwitchTossBad)))
+      NextTic();
+    return true;
+  }
+  return false;
+}
+
+// A TIC that gives a long name beside its short one: the file arrived under one
+// of them, the long one preferred. From here on File is that name: the name the
+// file is found, queued and forwarded by.
+void TakeReceivedName(TicInHand* t) {
+  TicRecord& tic = t->tic;
+  if (!tic.LongName.empty() && tic.LongName != tic.File) {
+    std::string long_path = ResolveName(t->dir, tic.LongName);
+    if (FileExists(long_path) || !FileExists(ResolveName(t->dir, tic.File))) {
+      tic.File = tic.LongName;
+      t->file_path = long_path;
+      return;
+    }
+  }
+  t->file_path = ResolveName(t->dir, tic.File);
+}
+
+// A TIC whose Path already names one of our addresses has been here before and
+// come back by another way: forwarding it again would send it round for ever.
+bool RefuseLoopedTic(const TicInHand& t) {
+  for (const FidoAddress& hop : t.tic.PathAddresses) {
+    for (const FidoAddress& own : t.ctx.config->Address) {
+      if (own == FidoAddress{} || hop != own) continue;
+      ++Counters().Bad;
+      ConsoleLine("Tic file has looped back to this system!");
+      LogLine("! Looped TIC: its Path already names our address " + AddressText(own));
+      MoveToBadAndReport(t);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool CrcMatches(const TicInHand& t) {
   return FileCrcText(t.FilePath()) == UpCaseText(t.tic.Crc);
 }
@@ -68,6 +132,17 @@ bool PlaceInFileArea(const std::string& source, const std::string& destination) 
   }
   StampNow(destination);
   return true;
+}
+
+// The file at `path` in a file area was placed there from `source` by an earlier
+// toss of this TIC: on one filesystem it is a link to it (PlaceInFileArea), on
+// another a copy of the same size and CRC-32.
+bool HoldsSameFile(const std::string& path, const std::string& source) {
+  struct stat a, b;
+  if (lstat(path.c_str(), &a) != 0 || stat(source.c_str(), &b) != 0 || !S_ISREG(a.st_mode))
+    return false;
+  if (a.st_dev == b.st_dev) return a.st_ino == b.st_ino;
+  return a.st_size == b.st_size && FileCrcText(path) == FileCrcText(source);
 }
 
 void DeleteInboundFile(const std::string& path) {
@@ -90,6 +165,9 @@ FileRecord BuildFileRecord(const TicInHand& t, uint16_t wc_area, const std::stri
                            uint64_t size) {
   FileRecord rec;
   rec.FileName = name;
+  // Users see the long name of a file that the area lists under a DOS name.
+  const std::string& long_name = t.tic.LongName.empty() ? t.tic.File : t.tic.LongName;
+  if (long_name != name) rec.LongDescription = long_name;
   rec.FileSize = static_cast<uint32_t>(size);
   NowStamp(rec.UploadStamp);
   rec.SecondStamp = rec.UploadStamp;
@@ -106,11 +184,16 @@ FileRecord BuildFileRecord(const TicInHand& t, uint16_t wc_area, const std::stri
 void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& file_path) {
   const ConfigRecord& config = *t.ctx.config;
   if (!file_path.empty() && !config.RunLaterFile.empty()) {
-    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path)) {
-      ++Counters().Processed;
+    bool opened = false;
+    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path, &opened)) {
       LogIoError(error, config.RunLaterFile);
-      NextTic();
-      return;
+      // A list that cannot be opened ends the TIC's steps; a failed write or close
+      // is reported and the alias list and announce steps still run.
+      if (!opened) {
+        ++Counters().Processed;
+        NextTic();
+        return;
+      }
     }
   }
   if (!file_path.empty() && !config.AliasFile.empty() && !t.tic.Magic.empty()) {
@@ -121,8 +204,11 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
       return;
     }
   }
-  if (t.Switch(kSwitchUpdateAnnounce) && (area.AreaFlags & kAreaAddToAnnounce))
-    AddToAnnounce(t.ctx.home_dir, area.WcFileArea, t.tic);
+  if (t.Switch(kSwitchUpdateAnnounce) && (area.AreaFlags & kAreaAddToAnnounce)) {
+    TicRecord announced = t.tic;  // announced under the name the area lists
+    if (!file_path.empty()) announced.File = FileNamePart(file_path);
+    AddToAnnounce(t.ctx.home_dir, area.WcFileArea, announced);
+  }
   ++Counters().Processed;
   NextTic();
 }
@@ -155,9 +241,17 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   ShowAreaLine(std::to_string(area.WcFileArea) + "- " + fa.AreaTitle);
   std::string source = t.FilePath();
   std::string area_dir = fa.AreaPath.empty() ? "" : AddBackslash(fa.AreaPath);
-  std::string destination = area_dir + t.tic.File;
+  // The area lists DOS names: a long name is stored under an alias, the one it
+  // already has when a killed run placed this file there before.
+  std::string dos_name =
+      area_dir.empty() ? ""
+                       : AreaFileName(area_dir, t.tic.File, [&](const std::string& path) {
+                           return HoldsSameFile(path, source);
+                         });
+  std::string destination = area_dir + dos_name;
+  if (t.ctx.batch && t.ctx.batch->Holds(destination)) t.ctx.batch->Commit();
   // Without a file-area directory the file would land in the current directory.
-  if (area_dir.empty() || !PlaceInFileArea(source, destination)) {
+  if (dos_name.empty() || !PlaceInFileArea(source, destination)) {
     ++Counters().Bad;
     ConsoleLine("Unable to Move file: " + t.dir + t.tic.File);
     LogLine("! Unable to Move file: " + t.dir + t.tic.File);
@@ -174,33 +268,165 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
     NextTic();
     return;
   }
-  std::string db_path = t.ctx.makewild->FileDbDir + fa.FileDbName;
-  std::unique_ptr<FileDatabase> db = OpenFileDatabase(db_path, *t.ctx.makewild);
-  if (!db) {
-    LogLine("! Could Not Init. " + db_path + ".DAT");
-    HaltProgram(1);
+  TossBatch::Entry entry{t.ctx, t.dir, t.tic, t.file_path, area, destination, dos_name,
+                         t.ctx.makewild->FileDbDir + fa.FileDbName,
+                         BuildFileRecord(t, area.WcFileArea, dos_name,
+                                         static_cast<uint64_t>(st.st_size))};
+  RecordSeen(t, area, destination);
+  if (t.ctx.batch) {
+    t.ctx.batch->Add(std::move(entry));
+    if (t.ctx.batch->Due()) t.ctx.batch->Commit();
+    return;
   }
-  std::string number = std::to_string(area.WcFileArea);
-  bool added = db->AddFile(
-      BuildFileRecord(t, area.WcFileArea, t.tic.File, static_cast<uint64_t>(st.st_size)));
-  CloseFileDatabase(db);
+  TossBatch one;
+  one.Add(std::move(entry));
+  one.Commit();
+}
+
+// The last steps of a TIC once its batch is in the file database.
+void FinishFileAreaToss(const TossBatch::Entry& e, bool added) {
+  const TicInHand t{e.ctx, e.dir, e.tic, e.file_path};
+  std::string number = std::to_string(e.area.WcFileArea);
+  if (e.dos_name != t.tic.File)
+    LogLine("* Long name \"" + NameForLog(t.tic.File) + "\" stored as " + e.dos_name);
   if (added) {
     ConsoleLine("File Successfully added to WildCat! Database");
-    LogLine("* " + t.tic.File + " Successfully added to WildCat! Area Number " + number);
+    LogLine("* " + e.dos_name + " Successfully added to WildCat! Area Number " + number);
   } else {
     ConsoleLine("File already listed in WildCat! Database");
-    LogLine("* " + t.tic.File + " already listed in WildCat! Area Number " + number);
+    LogLine("* " + e.dos_name + " already listed in WildCat! Area Number " + number);
   }
-  RecordSeen(t, area, destination);
-  if (DeleteTicFile(t) && source != destination) DeleteInboundFile(source);
-  FinishTic(t, area, destination);
+  if (DeleteTicFile(t)) {
+    if (t.FilePath() != e.destination) DeleteInboundFile(t.FilePath());
+    // The TIC is finished: the record of its forward has served.
+    RemoveForwardRecord(t.ctx.config->WorkDir, t.dir, t.tic.TicName);
+  }
+  FinishTic(t, e.area, e.destination);
+}
+
+// The TIC itself must be a regular file: a FIFO or a device would block the run
+// and a link would read a file outside the inbound directory. Such an entry is
+// never opened and stays where it is. A TIC larger than any real one goes to the
+// bad directory unread. False when the TIC is done with here.
+bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+  uint64_t size = 0;
+  FileKind kind = entry.kind == FileKind::kRegular ? InboundFileKind(dir + entry.name, &size)
+                                                   : entry.kind;
+  if (kind == FileKind::kMissing) return true;  // the read reports it
+  if (kind != FileKind::kRegular) {
+    ++Counters().Bad;
+    ConsoleLine("Tic file " + entry.name + " is " + FileKindText(kind) + ", not read");
+    LogLine("! TIC file '" + entry.name + "' is " + FileKindText(kind) +
+            ": left where it is, not read");
+    NextTic();
+    return false;
+  }
+  if (size > kMaxTicSize) {
+    ++Counters().Bad;
+    ConsoleLine("Tic file " + entry.name + " is too large, not read");
+    LogLine("! TIC file '" + entry.name + "' is larger than " +
+            std::to_string(kMaxTicSize) + " bytes: not read");
+    if (MoveToBad(dir, entry.name, "", ctx.config->BadTicDir,
+                  (ctx.switches & kSwitchTossBad) != 0))
+      NextTic();
+    return false;
+  }
+  return true;
+}
+
+// The TIC's file must be a regular file too; a link or special file stays where
+// it is and the TIC goes to the bad directory alone. False when it is not.
+bool AcceptDataFile(const TicInHand& t) {
+  if (t.tic.File.empty()) return true;  // no file: the presence test reports it
+  FileKind kind = InboundFileKind(t.FilePath());
+  if (kind == FileKind::kRegular || kind == FileKind::kMissing) return true;
+  ++Counters().Bad;
+  ConsoleLine("File specified in " + t.tic.TicName + " is " + FileKindText(kind) + ".");
+  LogLine("! File specified in TIC file is " + std::string(FileKindText(kind)) + ": " +
+          t.FilePath() + " left where it is");
+  if (MoveToBad(t.dir, t.tic.TicName, "", t.ctx.config->BadTicDir,
+                t.Switch(kSwitchTossBad)))
+    NextTic();
+  return false;
 }
 
 }  // namespace
 
-void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+void TossBatch::Add(Entry entry) {
+  if (entries_.empty()) first_ = std::chrono::steady_clock::now();
+  entries_.push_back(std::move(entry));
+}
+
+bool TossBatch::Due() const {
+  return entries_.size() >= kMaxTics ||
+         (!entries_.empty() && std::chrono::steady_clock::now() - first_ >= kMaxAge);
+}
+
+bool TossBatch::Holds(const std::string& path) const {
+  for (const Entry& e : entries_)
+    if (e.file_path == path || e.destination == path) return true;
+  return false;
+}
+
+void TossBatch::Commit() {
+  std::vector<Entry> entries = std::move(entries_);
+  entries_.clear();
+  std::vector<bool> added(entries.size(), false);
+  // One open, one batch of adds and one close (the flush) per file database.
+  std::vector<bool> done(entries.size(), false);
+  std::vector<std::string> damaged_db(entries.size());  // the file that is damaged
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (done[i]) continue;
+    const std::string& db_path = entries[i].db_path;
+    std::vector<size_t> members;
+    std::vector<FileRecord> records;
+    for (size_t j = i; j < entries.size(); ++j) {
+      if (done[j] || entries[j].db_path != db_path) continue;
+      done[j] = true;
+      members.push_back(j);
+      records.push_back(entries[j].record);
+    }
+    FileDbFailure failure = FileDbFailure::kNone;
+    std::unique_ptr<FileDatabase> db =
+        OpenFileDatabase(db_path, *entries[i].ctx.makewild, &failure);
+    if (!db && failure != FileDbFailure::kCannotOpen) {
+      // A damaged database or word index is never written to: the TICs and their
+      // files stay inbound until the sysop has it repaired.
+      std::string damaged = db_path + (failure == FileDbFailure::kWordIndexDamaged ? ".QX"
+                                       : isam::IsamError() == isam::kCorruptData ? ".DAT"
+                                                                                 : ".IX");
+      for (size_t k : members) damaged_db[k] = damaged;
+      continue;
+    }
+    if (!db) {
+      LogLine("! Could Not Init. " + db_path + ".DAT");
+      HaltProgram(1);
+    }
+    std::vector<bool> result = db->AddFiles(records);
+    CloseFileDatabase(db);
+    for (size_t k = 0; k < members.size(); ++k) added[members[k]] = result[k];
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (damaged_db[i].empty()) {
+      FinishFileAreaToss(entries[i], added[i]);
+      continue;
+    }
+    ++Counters().Bad;
+    ConsoleLine("WildCat! file database damaged: " + damaged_db[i]);
+    LogLine("! WildCat! file database damaged: " + damaged_db[i]);
+    LogLine("! Tic and File being left in Inbound Directory");
+    NextTic();
+  }
+}
+
+namespace {
+
+void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
+                     const std::string& dir) {
+  if (ctx.batch && ctx.batch->Due()) ctx.batch->Commit();
   TicInHand t{ctx, dir, {}, {}};
   ProcessingCounters& counters = Counters();
+  if (!AcceptTicFile(ctx, entry, dir)) return;
   if (!ReadTic(dir + entry.name, &t.tic)) {
     ++counters.Bad;
     ConsoleLine("Error reading tic file");
@@ -208,19 +434,17 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     NextTic();
     return;
   }
-  t.file_path = ResolveName(dir, t.tic.File);
   LogLine("*             Area: " + t.tic.Area);
-  LogLine("*        File Name: " + t.tic.File);
+  LogLine("*        File Name: " + NameForLog(t.tic.File));
+  if (!t.tic.LongName.empty()) LogLine("*        Long Name: " + NameForLog(t.tic.LongName));
   ShowTic(t.tic);
 
-  // A File line that names a path is never joined to a directory.
-  if (!t.tic.File.empty() && !IsPlainFileName(t.tic.File)) {
-    ++counters.Bad;
-    ConsoleLine("File specified in " + t.tic.TicName + " is not a plain file name.");
-    LogLine("! File name in TIC file is not a plain file name: \"" + t.tic.File + "\"");
-    MoveToBadAndReport(t);
-    return;
-  }
+  if (RefuseUnusableName(t)) return;
+  TakeReceivedName(&t);
+  // A TIC for a file that an earlier TIC of the batch still holds sees that one
+  // finished first, as it would have without the batch.
+  if (ctx.batch && ctx.batch->Holds(t.FilePath())) ctx.batch->Commit();
+  if (!AcceptDataFile(t)) return;
   if (!FileExists(t.FilePath())) {
     ConsoleLine("File specified in " + t.tic.TicName + " missing.");
     LogLine("! File specified in TIC file missing.");
@@ -229,6 +453,7 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     ++counters.Bad;
     return;
   }
+  if (RefuseLoopedTic(t)) return;
   if (!t.Switch(kSwitchNoCrc) && !CrcMatches(t)) {
     ++counters.Bad;
     ConsoleLine("File's CRC doesn't match that in the TIC file");
@@ -251,6 +476,14 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
       NextTic();
       return;
     }
+    MoveToBadAndReport(t);
+    return;
+  }
+  // A part beyond 16 bits reads as 0: such an address must match no node.
+  if (t.tic.AddressOutOfRange) {
+    ++counters.Bad;
+    ConsoleLine("From address not found in database!");
+    LogLine("! TIC file holds an address with a part above 65535: it names no node");
     MoveToBadAndReport(t);
     return;
   }
@@ -280,11 +513,22 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     return;
   }
   ForwardResult sent = Forward(ctx, area, t.tic, dir, t.FilePath());
+  if (sent.name_unsendable) MoveToBadAndReport(t);
   if (!sent.go_on) return;
   if (area.WcFileArea == 0)
     PassThrough(t, area, sent);
   else
     TossIntoFileArea(t, area);
+}
+
+}  // namespace
+
+void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+  ProcessTicSteps(ctx, entry, dir);
+  // A TIC that is gone (tossed, passed through, moved away) is finished: the record
+  // of its forward has served.
+  if (!PathExists(dir + entry.name))
+    RemoveForwardRecord(ctx.config->WorkDir, dir, entry.name);
 }
 
 }  // namespace zk

@@ -8,6 +8,9 @@
 #include "db/areadb.h"
 #include "core/config.h"
 #include "db/nodedb.h"
+#include "core/log.h"
+#include "platform/file_system.h"
+#include "testing/faulty_file_system.h"
 #include "testing/test_support.h"
 #include "tosser/processor.h"
 #include "tosser/run_state.h"
@@ -100,6 +103,51 @@ TEST_F(TossCountersTest, ACrcFailureCountsBad) {
   EXPECT_EQ(Counters().Bad, 1);
   EXPECT_EQ(Counters().Processed, 0);
   EXPECT_TRUE(test::FileExistsAt(config_.BadTicDir + "X.TIC"));
+}
+
+// The run-later list: a list that cannot be opened ends the TIC's steps there; a
+// write that fails is reported with the I/O error report, and the alias list and the
+// announce database are still written.
+TEST_F(TossCountersTest, ARunLaterWriteFailureStillRunsTheAliasAndAnnounceSteps) {
+  Admin({"area", "add", home_, "--tag", "AREA2", "--wcarea", "1", "--recv", "1",
+         "--flags", "17"});  // active, added to the announce database
+  ASSERT_TRUE(OpenLog(dir_ / "ZELKOR.LOG", "1.0.g2", {}));
+  config_.AliasFile = dir_ / "ALIAS.LST";
+  ctx_.switches = kSwitchNoCrc | kSwitchUpdateAnnounce;
+  struct Case {
+    const char* what;
+    std::string run_later;  // the list's path
+    bool write_fails;
+    bool later_steps_run;
+  } cases[] = {
+      {"written", dir_ / "RUNLATER.LST", false, true},
+      {"write fails", dir_ / "RUNLATER.LST", true, true},
+      {"cannot be opened", dir_ / "no/such/dir/RUNLATER.LST", false, false},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::DeleteFileAt(config_.AliasFile);
+    test::DeleteFileAt(home_ + "ANNOUNCE.DAT");
+    test::WriteFile(dir_ / "ZELKOR.LOG", "");
+    config_.RunLaterFile = c.run_later;
+    Counters() = ProcessingCounters{};
+    test::FaultyFileSystem fs;
+    fs.Plan(c.write_fails ? test::Fault{test::Fault::kWrite, 1, "RUNLATER"} : test::Fault{});
+    {
+      ScopedFileSystem use(&fs);
+      std::string file = "N" + std::to_string(i++) + ".ZIP";
+      Toss("N.TIC", Tic("AREA2", file) + "Magic NODELIST\r\n", file);
+    }
+    EXPECT_EQ(fs.struck(), c.write_fails);
+    EXPECT_EQ(Counters().Processed, 1);
+    std::string log = test::ReadFileOrEmpty(dir_ / "ZELKOR.LOG");
+    bool reported = log.find("! Problem File : " + c.run_later) != std::string::npos;
+    EXPECT_EQ(reported, c.write_fails || !c.later_steps_run) << log;
+    EXPECT_EQ(test::FileExistsAt(config_.AliasFile), c.later_steps_run);
+    EXPECT_EQ(test::FileExistsAt(home_ + "ANNOUNCE.DAT"), c.later_steps_run);
+  }
+  CloseLog();
 }
 
 }  // namespace

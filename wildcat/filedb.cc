@@ -1,5 +1,6 @@
 #include "wildcat/filedb.h"
 
+#include <set>
 #include <vector>
 
 #include "core/bytes.h"
@@ -141,6 +142,40 @@ bool FileDatabase::AddFile(const FileRecord& rec) {
   return AddNew(bytes.data());
 }
 
+std::vector<bool> FileDatabase::AddFiles(const std::vector<FileRecord>& recs) {
+  Lock();
+  std::vector<bool> added(recs.size(), false);
+  std::vector<std::vector<uint8_t>> images(recs.size());
+  std::vector<uint32_t> refs(recs.size(), 0);
+  std::set<std::string> keys_of_batch;
+  // Every record first: the kit flushes NAME.DAT once, before the first index
+  // entry that points into it.
+  for (size_t i = 0; i < recs.size(); ++i) {
+    images[i] = EncodeFileRecord(recs[i]);
+    images[i].resize(RecordLength(), 0);  // the buffer the layer reads keys from
+    const std::string key = StoredKey(PrimaryKey(), images[i].data());
+    uint32_t ref = 0;
+    if (keys_of_batch.count(key) || FindKey(PrimaryKey(), key, &ref)) continue;
+    keys_of_batch.insert(key);
+    refs[i] = AddRecord(images[i].data());
+    if (!isam::IsamOK()) FatalError("Unable to add record to database!");
+    added[i] = true;
+  }
+  for (size_t i = 0; i < recs.size(); ++i) {
+    if (!added[i]) continue;
+    for (int k = 1; k <= KeyCount(); ++k) {
+      std::string key = StoredKey(k, images[i].data());
+      if (key.empty()) continue;
+      AddKey(k, refs[i], key);
+      if (!isam::IsamOK()) FatalError("Unable to add key to index!");
+    }
+    IndexNewRecord(Decoded(images[i].data()), refs[i]);
+    FilesAdded += 1;
+  }
+  Unlock();
+  return added;
+}
+
 bool FileDatabase::ReadFile(uint32_t ref, FileRecord* rec) {
   std::vector<uint8_t> bytes(RecordLength(), 0);
   ReadRecord(ref, bytes.data());
@@ -169,14 +204,26 @@ void FileDatabase::Update(uint32_t ref, const uint8_t* old_rec, const uint8_t* n
 }
 
 std::unique_ptr<FileDatabase> OpenFileDatabase(const std::string& path,
-                                               const MakewildRecord& makewild) {
+                                               const MakewildRecord& makewild,
+                                               FileDbFailure* failure) {
+  FileDbFailure ignored;
+  if (!failure) failure = &ignored;
+  *failure = FileDbFailure::kNone;
   auto db = std::make_unique<FileDatabase>(makewild);
   db->short_name_ = ShortNameOf(path);
   if (!db->Open(path, makewild.SaveMode == 2, makewild.NetType != 0, 1,
-                static_cast<uint32_t>(kFileRecordMaxSize)))
+                static_cast<uint32_t>(kFileRecordMaxSize))) {
+    int status = isam::IsamError();
+    *failure = status == isam::kCorruptData || status == isam::kCorruptIndex
+                   ? FileDbFailure::kDamaged
+                   : FileDbFailure::kCannotOpen;
     return nullptr;
+  }
   db->quick_index_ = QuickIndex::Open(path + ".QX");
-  if (!db->quick_index_) {
+  if (!db->quick_index_ || !db->quick_index_->BucketTableSound()) {
+    *failure =
+        db->quick_index_ ? FileDbFailure::kWordIndexDamaged : FileDbFailure::kCannotOpen;
+    db->quick_index_.reset();
     db->Close();
     return nullptr;
   }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/keyeddb.h"
 #include "wildcat/file_record.h"
@@ -29,6 +30,14 @@ namespace zk {
 
 inline constexpr int kFileKeyCount = 4;
 std::string BuildFileKey(int key_nr, const FileRecord& rec);
+
+// Why OpenFileDatabase gave none.
+enum class FileDbFailure {
+  kNone,
+  kCannotOpen,        // neither opened nor created
+  kDamaged,           // the .DAT or .IX is damaged (the kit's status says which)
+  kWordIndexDamaged,  // the .QX bucket table is short or points outside the file
+};
 
 class FileDatabase : public KeyedDatabase {
  public:
@@ -50,6 +59,11 @@ class FileDatabase : public KeyedDatabase {
 
   // Adds the record and indexes its words; false when its key 1 exists already.
   bool AddFile(const FileRecord& rec);
+  // Adds a batch under one hold of the database lock: every record first, then
+  // their index entries and words, so that one flush of NAME.DAT (before the first
+  // index entry) and one of NAME.IX (on close) serve the whole batch. An element
+  // is false where key 1 exists already, in the database or earlier in the batch.
+  std::vector<bool> AddFiles(const std::vector<FileRecord>& recs);
   // Reads the record at `ref`; false when it cannot be decoded.
   bool ReadFile(uint32_t ref, FileRecord* rec);
 
@@ -59,7 +73,8 @@ class FileDatabase : public KeyedDatabase {
 
  private:
   friend std::unique_ptr<FileDatabase> OpenFileDatabase(const std::string&,
-                                                        const MakewildRecord&);
+                                                        const MakewildRecord&,
+                                                        FileDbFailure*);
   void IndexText(std::string_view text, uint32_t ref);
   void IndexNewRecord(const FileRecord& rec, uint32_t ref);
 
@@ -70,9 +85,12 @@ class FileDatabase : public KeyedDatabase {
 };
 
 // Opens (creating when missing) the database `path` (FileDbDir + FileDbName, no
-// extension) and its quick index; null when either cannot be opened.
+// extension) and its quick index; null when either cannot be opened or is
+// damaged, with the reason in `failure` when given. A damaged file is never
+// written to.
 std::unique_ptr<FileDatabase> OpenFileDatabase(const std::string& path,
-                                               const MakewildRecord& makewild);
+                                               const MakewildRecord& makewild,
+                                               FileDbFailure* failure = nullptr);
 // Closes the quick index and the database, posts FilesAdded, destroys the object.
 void CloseFileDatabase(std::unique_ptr<FileDatabase>& db);
 

@@ -175,6 +175,23 @@ std::unique_ptr<QuickIndex> QuickIndex::Open(const std::string& path) {
   return std::unique_ptr<QuickIndex>(new QuickIndex(std::move(file)));
 }
 
+bool QuickIndex::BucketTableSound() const {
+  const int64_t size = file_.Size();
+  if (size < static_cast<int64_t>(qx::kBucketTableSize)) return false;
+  std::vector<uint8_t> table(qx::kBucketTableSize);
+  size_t got = 0;
+  if (file_.ReadAt(0, table.data(), table.size(), &got) != kDosOk || got != table.size())
+    return false;
+  for (size_t b = 0; b < qx::kBucketCount; ++b) {
+    uint32_t root = DecodeFixed32(table.data() + b * 4);
+    if (root == 0) continue;
+    if (root < qx::kBucketTableSize ||
+        uint64_t{root} + qx::kNodeFixedSize > static_cast<uint64_t>(size))
+      return false;
+  }
+  return true;
+}
+
 IndexOutcome QuickIndex::IndexWord(std::string_view word, uint32_t reference) {
   std::string w(word.substr(0, qx::kMaxWordLength));
   if (w.empty()) return IndexOutcome::kLeftOut;

@@ -99,6 +99,10 @@ class QuickIndex {
   static std::unique_ptr<QuickIndex> Open(const std::string& path);
   virtual ~QuickIndex() = default;
 
+  // False when the bucket table is short or a bucket points outside the file or
+  // into the table: damage that words would otherwise silently be left out for.
+  bool BucketTableSound() const;
+
   // Points `word` (cut to 15 characters; expected upper case) at `reference`.
   IndexOutcome IndexWord(std::string_view word, uint32_t reference);
 

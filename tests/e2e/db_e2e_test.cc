@@ -196,11 +196,17 @@ TEST_F(DbE2eTest, ADamagedIndexIsReportedByName) {
   ASSERT_EQ(0, Admin({"area", "add", dir_.path(), "--tag", "KEEP"}).exit_code);
   WriteFile(dir_ / "data/ALLAREAS.IX", std::string(5000, '\x5A'));
   RunResult r = Zelkor("NOTIFY");
-  EXPECT_NE(
-      std::string::npos,
-      r.out.find(
-          "Fatal Error - EchoArea DATABASE : Unable to open database! Code - 10120"))
+  // A damaged pair is a start-up failure: its text, level 1, the log closed.
+  EXPECT_EQ(1, r.exit_code);
+  EXPECT_NE(std::string::npos, r.out.find("Fatal Error - Unable to open file: " +
+                                          dir_ / "data/ALLAREAS.DAT Code - 1"))
       << r.out;
+  std::string log = ReadFileOrEmpty(dir_ / "ZELKOR.LOG");
+  EXPECT_NE(std::string::npos,
+            log.find("   ! Unable to open file: " + dir_ / "data/ALLAREAS.DAT\r\n"
+                     "   ! Database status: 10120\r\n"))
+      << log;
+  EXPECT_NE(std::string::npos, log.find("End Time: ")) << log;
   EXPECT_EQ(0, InUseByte());
   r = Admin({"dump", "areas", dir_.path()});
   EXPECT_EQ(1, r.exit_code);

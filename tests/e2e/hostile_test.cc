@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <random>
 #include <regex>
 
@@ -108,6 +111,365 @@ TEST_F(HostileTest, KilledRunsNeverLeaveAnEmptyOrHalfMessage) {
       EXPECT_EQ(bytes.back(), '\0') << m;
       EXPECT_TRUE(Contains(bytes, "\x01" "FLAGS FIL\r")) << m;
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A forward completes only when every downlink's message is written, and is sent
+// at most once.
+
+// What the downlinks have been sent: per destination node, the subjects of its
+// messages.
+std::map<std::string, std::vector<std::string>> SentTo(const Installation& inst) {
+  std::map<std::string, std::vector<std::string>> sent;
+  for (const std::string& m : Matching(inst.Files("netmail"), "[0-9]+\\.msg")) {
+    std::string json =
+        RunProgram({BinPath("zkadmin"), "dump", "msg", inst / ("netmail/" + m)}).out;
+    sent[JsonField(json, "dest")].push_back(JsonField(json, "subject"));
+  }
+  return sent;
+}
+
+// Every downlink has exactly one send of HELLO.ZIP: its messages name the queued
+// file once, and its TIC (when it takes TICs) once, and that TIC exists.
+void ExpectSentOnce(const Installation& inst, const std::vector<std::string>& downlinks) {
+  std::map<std::string, std::vector<std::string>> sent = SentTo(inst);
+  EXPECT_EQ(sent.size(), downlinks.size());
+  for (const std::string& d : downlinks) {
+    SCOPED_TRACE(d);
+    int queued = 0, tics = 0;
+    for (const std::string& subject : sent[d]) {
+      queued += Contains(subject, inst / "queue/HELLO.ZIP");
+      std::smatch m;
+      if (std::regex_search(subject, m, std::regex("ZK[0-9]{6}\\.TIC"))) {
+        ++tics;
+        EXPECT_TRUE(FileExistsAt(inst / ("outtic/" + m.str()))) << subject;
+      }
+    }
+    EXPECT_EQ(queued, 1);
+    EXPECT_EQ(tics, 1);
+  }
+  EXPECT_EQ(Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC").size(), downlinks.size());
+}
+
+TEST_F(HostileTest, AMissingNetmailDirectoryFailsTheForwardAndTheNextRunSendsIt) {
+  AddDownlinks(2);
+  ASSERT_EQ(rmdir((inst / "netmail").c_str()), 0);
+  inst.DropTic("inbound/", "HELLO.TIC", TicFields{}, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  std::string log = inst.Log();
+  EXPECT_TRUE(Contains(log, "   ! Error creating message\r\n")) << log;
+  EXPECT_FALSE(Contains(log, "* File forwarded to")) << log;
+  // The failed forward row: TIC and file stay inbound; no TIC waits for a message
+  // that does not exist.
+  EXPECT_EQ(inst.Files("inbound"), (std::vector<std::string>{"HELLO.TIC", "HELLO.ZIP"}));
+  EXPECT_TRUE(Matching(inst.Files("outtic"), ".*\\.TIC").empty());
+  EXPECT_TRUE(inst.Files("wildcat/files/1").empty());
+
+  ASSERT_EQ(mkdir((inst / "netmail").c_str(), 0755), 0);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_EQ(FileDb(1).size(), 1u);
+  ExpectSentOnce(inst, {"2:250/10.0", "2:250/11.0"});
+}
+
+TEST_F(HostileTest, TheCleanUpDeletesNothingWhileTheNetmailDirectoryIsAway) {
+  AddDownlinks(2);
+  inst.DropTic("inbound/", "HELLO.TIC", TicFields{}, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  const std::vector<std::string> queue = inst.Files("queue"), outtic = inst.Files("outtic");
+  ASSERT_EQ(queue, std::vector<std::string>{"HELLO.ZIP"});
+  ASSERT_EQ(outtic.size(), 2u);
+  // For one run the directory is gone (an unmounted share), then back.
+  ASSERT_EQ(rename((inst / "netmail").c_str(), (inst / "netmail.away").c_str()), 0);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(inst.Files("queue"), queue);
+  EXPECT_EQ(inst.Files("outtic"), outtic);
+  EXPECT_FALSE(Contains(inst.Log(), "* Deleted")) << inst.Log();
+  EXPECT_TRUE(Contains(inst.Log(), "   ! Unable to read the NetMail directory " +
+                                       inst / "netmail/" + ": nothing deleted\r\n"))
+      << inst.Log();
+  ASSERT_EQ(rename((inst / "netmail.away").c_str(), (inst / "netmail").c_str()), 0);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(inst.Files("queue"), queue);
+  EXPECT_EQ(inst.Files("outtic"), outtic);
+  ExpectSentOnce(inst, {"2:250/10.0", "2:250/11.0"});
+}
+
+TEST_F(HostileTest, AFailedMoveAfterTheForwardIsFollowedByARunThatSendsNothingTwice) {
+  AddDownlinks(3);
+  // The file area cannot take the file: a plain file stands where its directory is.
+  const std::string area = inst / "wildcat/files/1";
+  ASSERT_EQ(rmdir(area.c_str()), 0);
+  WriteFile(area, "not a directory");
+  inst.DropTic("inbound/", "HELLO.TIC", TicFields{}, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(Contains(inst.Log(), "! Unable to Move file: ")) << inst.Log();
+  EXPECT_EQ(inst.Files("inbound"), (std::vector<std::string>{"HELLO.TIC", "HELLO.ZIP"}));
+  ExpectSentOnce(inst, {"2:250/10.0", "2:250/11.0", "2:250/12.0"});
+
+  // A second failing run, then the sysop mends the area and the next run tosses.
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  unlink(area.c_str());
+  ASSERT_EQ(mkdir(area.c_str(), 0755), 0);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  std::string log = inst.Log();
+  EXPECT_TRUE(Contains(log, "   * File already forwarded to '2:250/10.0'\r\n")) << log;
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_EQ(FileDb(1).size(), 1u);
+  ExpectSentOnce(inst, {"2:250/10.0", "2:250/11.0", "2:250/12.0"});
+  // The finished TIC's record is gone from the work directory.
+  EXPECT_TRUE(Matching(inst.Files("work"), "ZKFWD.*").empty());
+}
+
+TEST_F(HostileTest, KilledRunsLoseNoForwardAndRepeatAtMostOneSendPerKill) {
+  AddDownlinks(12);
+  const int kFiles = 8;
+  for (int i = 0; i < kFiles; ++i) {
+    TicFields f;
+    f.file = "F" + std::to_string(i) + ".ZIP";
+    inst.DropTic("inbound/", "F" + std::to_string(i) + ".TIC", f, data);
+  }
+  std::mt19937 random(std::random_device{}());
+  const int kKills = 6;
+  for (int trial = 0; trial < kKills; ++trial) {
+    pid_t pid = StartZelkor(inst, {"FILE"});
+    usleep(std::uniform_int_distribution<int>(5, 120)(random) * 1000);
+    kill(pid, SIGKILL);
+    WaitExitCode(pid);
+    inst.SetConfigByte(0, 0);
+  }
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_EQ(FileDb(1).size(), static_cast<size_t>(kFiles));
+  // Every downlink has every file; a kill between a message and its record may
+  // send one downlink one file twice, never more.
+  std::map<std::string, std::vector<std::string>> sent = SentTo(inst);
+  ASSERT_EQ(sent.size(), 12u);
+  int repeats = 0;
+  for (auto& [node, subjects] : sent) {
+    for (int i = 0; i < kFiles; ++i) {
+      std::string queued = inst / ("queue/F" + std::to_string(i) + ".ZIP");
+      int n = 0;
+      for (const std::string& s : subjects) n += Contains(s, queued);
+      EXPECT_GE(n, 1) << node << " F" << i;
+      repeats += std::max(0, n - 1);
+    }
+  }
+  EXPECT_LE(repeats, kKills);
+}
+
+// ---------------------------------------------------------------------------
+// Inbound files must be regular files; limits on what a TIC may say.
+
+TEST_F(HostileTest, LinksAndSpecialFilesInboundAreNeverFollowedNorForwarded) {
+  struct Case {
+    const char* name;
+    // Replaces inbound/HELLO.ZIP (or HELLO.TIC) after the TIC is dropped.
+    std::function<void(const Installation&, const std::string& outside)> make;
+    bool tic_to_bad;  // else the TIC stays inbound
+    const char* log_line;
+  };
+  auto replace = [](const std::string& path, const std::function<void()>& make) {
+    unlink(path.c_str());
+    make();
+  };
+  const Case cases[] = {
+      {"data file links outside",
+       [&](const Installation& i, const std::string& outside) {
+         std::string p = i / "inbound/HELLO.ZIP";
+         replace(p, [&] { ASSERT_EQ(symlink(outside.c_str(), p.c_str()), 0); });
+       },
+       true, "! File specified in TIC file is a symbolic link: "},
+      {"data file is a FIFO",
+       [&](const Installation& i, const std::string&) {
+         std::string p = i / "inbound/HELLO.ZIP";
+         replace(p, [&] { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); });
+       },
+       true, "! File specified in TIC file is a FIFO: "},
+      {"data file is a directory",
+       [&](const Installation& i, const std::string&) {
+         std::string p = i / "inbound/HELLO.ZIP";
+         replace(p, [&] { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); });
+       },
+       true, "! File specified in TIC file is a directory: "},
+      {"TIC links outside",
+       [&](const Installation& i, const std::string& outside) {
+         std::string p = i / "inbound/HELLO.TIC";
+         std::string tic = ReadFileOrEmpty(p);
+         WriteFile(outside + ".TIC", tic);
+         replace(p, [&] { ASSERT_EQ(symlink((outside + ".TIC").c_str(), p.c_str()), 0); });
+       },
+       false, "! TIC file 'HELLO.TIC' is a symbolic link: left where it is, not read"},
+      {"TIC is a FIFO",
+       [&](const Installation& i, const std::string&) {
+         std::string p = i / "inbound/HELLO.TIC";
+         replace(p, [&] { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); });
+       },
+       false, "! TIC file 'HELLO.TIC' is a FIFO: left where it is, not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation fresh;
+    ASSERT_EQ(fresh.AddNode("2:250/1", "SECRET"), 1);
+    ASSERT_EQ(fresh.AddNode("2:250/2", "PW2"), 2);
+    ASSERT_EQ(fresh.AddArea("TESTAREA", 1, "1", "2"), 1);
+    TempDir elsewhere;
+    const std::string secret = "the contents of a file outside the BBS";
+    WriteFile(elsewhere / "secret", secret);
+    TicFields fields;
+    fields.crc = CrcText(secret);  // the TIC vouches for the outside file
+    fresh.DropTic("inbound/", "HELLO.TIC", fields, "placeholder");
+    c.make(fresh, elsewhere / "secret");
+
+    RunOptions options;
+    options.timeout_seconds = 20;  // a FIFO opened for reading would block forever
+    RunResult r = RunProgram({fresh / "zelkor", "FILE"}, options);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    std::string log = fresh.Log();
+    EXPECT_TRUE(Contains(log, c.log_line)) << log;
+    EXPECT_TRUE(fresh.Files("queue").empty());
+    EXPECT_TRUE(Matching(fresh.Files("netmail"), "[0-9]+\\.msg").empty());
+    EXPECT_TRUE(fresh.Files("wildcat/files/1").empty());
+    // The link or special file is left where it is; the TIC goes to bad alone.
+    std::vector<std::string> inbound = fresh.Files("inbound");
+    EXPECT_EQ(std::count(inbound.begin(), inbound.end(), "HELLO.ZIP"), 1);
+    EXPECT_EQ(std::count(inbound.begin(), inbound.end(), "HELLO.TIC"), !c.tic_to_bad);
+    EXPECT_EQ(fresh.Files("badtic"),
+              c.tic_to_bad ? std::vector<std::string>{"HELLO.TIC"}
+                           : std::vector<std::string>{});
+    EXPECT_EQ(ReadFileOrEmpty(elsewhere / "secret"), secret);
+  }
+}
+
+TEST_F(HostileTest, TicsBeyondTheLimitsGoToTheBadDirectory) {
+  struct Case {
+    const char* name;
+    TicFields fields;
+    std::string padding;  // extra bytes in the TIC
+    bool file_to_bad;     // else only the TIC moves
+    const char* log_line;
+  };
+  TicFields backslash;
+  backslash.file = "A\\B.ZIP";
+  TicFields colon;
+  colon.file = "C:B.ZIP";
+  TicFields big_address;
+  big_address.from = "99999:99999/99999";
+  TicFields big_node;
+  big_node.from = "2:250/65536";
+  const Case cases[] = {
+      {"TIC over 1 MiB", TicFields{}, std::string(1 << 20, 'x'), false,
+       "! TIC file 'HELLO.TIC' is larger than 1048576 bytes: not read"},
+      {"backslash in File", backslash, "", false,
+       "! File name in TIC file is not a plain file name: \"A\\B.ZIP\""},
+      {"colon in File", colon, "", false,
+       "! File name in TIC file is not a plain file name: \"C:B.ZIP\""},
+      {"address parts over 65535", big_address, "", true,
+       "! TIC file holds an address with a part above 65535: it names no node"},
+      {"node over 65535", big_node, "", true,
+       "! TIC file holds an address with a part above 65535: it names no node"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation fresh;
+    ASSERT_EQ(fresh.AddNode("2:250/1", "SECRET"), 1);
+    ASSERT_EQ(fresh.AddNode("2:250/2", "PW2"), 2);
+    // Nodes that an address read as 0 would match.
+    ASSERT_EQ(fresh.AddNode("0:0/0", "SECRET"), 3);
+    ASSERT_EQ(fresh.AddNode("2:250/0", "SECRET"), 4);
+    ASSERT_EQ(fresh.AddArea("TESTAREA", 1, "1,3,4", "2"), 1);
+    TicFields fields = c.fields;
+    if (!c.padding.empty()) fields.extra_lines.push_back("Desc " + c.padding);
+    fresh.DropTic("inbound/", "HELLO.TIC", fields, data);
+    RunResult r = fresh.Zelkor({"FILE"});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(Contains(fresh.Log(), c.log_line)) << fresh.Log();
+    EXPECT_TRUE(fresh.Files("queue").empty());
+    EXPECT_TRUE(Matching(fresh.Files("netmail"), "[0-9]+\\.msg").empty());
+    EXPECT_TRUE(Matching(fresh.Files("outtic"), ".*\\.TIC").empty());
+    std::vector<std::string> bad = fresh.Files("badtic");
+    EXPECT_EQ(std::count(bad.begin(), bad.end(), "HELLO.TIC"), 1);
+    EXPECT_EQ(std::count(bad.begin(), bad.end(), fields.file), c.file_to_bad);
+    std::vector<std::string> inbound = fresh.Files("inbound");
+    EXPECT_EQ(std::count(inbound.begin(), inbound.end(), fields.file), !c.file_to_bad);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Damaged or unreadable databases.
+
+TEST_F(HostileTest, AnUnusableAreaPairEndsTheStartUpWithItsTextsAndLevelOne) {
+  AddDownlinks(1);
+  const std::string dat = inst / "data/ALLAREAS.DAT";
+  const std::string kept = ReadFileOrEmpty(dat);
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::function<void()> mend;
+  };
+  const Case cases[] = {
+      {"damaged index", [&] { WriteFile(inst / "data/ALLAREAS.IX", std::string(5000, 'Z')); },
+       [] {}},
+      {"data file cannot be opened",  // a directory stands where the file was
+       [&] {
+         ASSERT_EQ(rename(dat.c_str(), (dat + ".keep").c_str()), 0);
+         ASSERT_EQ(mkdir(dat.c_str(), 0755), 0);
+       },
+       [&] {
+         rmdir(dat.c_str());
+         rename((dat + ".keep").c_str(), dat.c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink((inst / "ZELKOR.LOG").c_str());
+    c.spoil();
+    RunResult r = inst.Zelkor({"FILE"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(Contains(r.out, "Fatal Error - Unable to open file: " + dat + " Code - 1"))
+        << r.out;
+    std::string log = inst.Log();
+    EXPECT_TRUE(Contains(log, "   ! Unable to open file: " + dat + "\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "End Time: ")) << log;
+    EXPECT_EQ(inst.ConfigBytes()[0], 0);
+    c.mend();
+  }
+  // Nothing replaced the pair that could not be opened.
+  EXPECT_EQ(ReadFileOrEmpty(dat), kept);
+}
+
+TEST_F(HostileTest, ADamagedFileDatabaseOrWordIndexLeavesTheTicInbound) {
+  struct Case {
+    const char* name;
+    const char* file;   // in wildcat/filedb/
+    std::string bytes;  // written over it
+  };
+  const Case cases[] = {
+      {"index", "ALLFILES.IX", std::string(5000, 'Z')},
+      {"word index cut short", "ALLFILES.QX", std::string(100, '\0')},
+      {"word index points outside", "ALLFILES.QX", std::string(16384, '\x7F')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation fresh;
+    ASSERT_EQ(fresh.AddNode("2:250/1", "SECRET"), 1);
+    ASSERT_EQ(fresh.AddArea("TESTAREA", 1, "1", ""), 1);
+    // A first toss makes the database; then it is damaged.
+    fresh.DropTic("inbound/", "FIRST.TIC", TicFields{}, data);
+    ASSERT_EQ(fresh.Zelkor({"FILE"}).exit_code, 0);
+    const std::string path = fresh / "wildcat/filedb/" + c.file;
+    WriteFile(path, c.bytes);
+    TicFields second;
+    second.file = "SECOND.ZIP";
+    fresh.DropTic("inbound/", "SECOND.TIC", second, data);
+    RunResult r = fresh.Zelkor({"FILE"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_TRUE(Contains(fresh.Log(), "   ! WildCat! file database damaged: " + path))
+        << fresh.Log();
+    EXPECT_EQ(ReadFileOrEmpty(path), c.bytes);  // never written into
+    std::vector<std::string> inbound = fresh.Files("inbound");
+    EXPECT_EQ(inbound, (std::vector<std::string>{"SECOND.TIC", "SECOND.ZIP"}));
   }
 }
 

@@ -84,8 +84,11 @@ TEST(StatusScreenTerminalTest, LayoutMessagesEscAndTheScreenFromBefore) {
   ASSERT_TRUE(d.pane.WaitForText("Screen driver ready"));
   const std::vector<std::string> before = d.pane.Rows();
   const std::pair<int, int> cursor_before = d.pane.Cursor();
-  EXPECT_EQ(before[2], "> " + std::string(78, ' '));
-  EXPECT_EQ(cursor_before, std::make_pair(20, 4));
+  // The first bytes are the first line; its line end follows when the next line
+  // begins or the program ends.
+  const std::string ready = "> Screen driver ready";
+  EXPECT_EQ(before[2], ready + std::string(80 - ready.size(), ' '));
+  EXPECT_EQ(cursor_before, std::make_pair(22, 3));
 
   d.commands.Send("open");
   ASSERT_TRUE(d.pane.WaitForText("Message Window"));
@@ -166,7 +169,7 @@ TEST(StatusScreenTerminalTest, LayoutMessagesEscAndTheScreenFromBefore) {
   d.commands.Send("quit");
   ASSERT_TRUE(d.pane.WaitForEnd());
   EXPECT_EQ(d.pane.Rows(), before);
-  EXPECT_EQ(d.pane.Cursor(), cursor_before);
+  EXPECT_EQ(d.pane.Cursor(), std::make_pair(1, cursor_before.second + 1));  // line ended
 }
 
 TEST(StatusScreenTerminalTest, KeysComeFromTheTerminalWhenStandardInputIsRedirected) {
@@ -182,7 +185,7 @@ TEST(StatusScreenTerminalTest, KeysComeFromTheTerminalWhenStandardInputIsRedirec
   d.commands.Send("quit");
   ASSERT_TRUE(d.pane.WaitForEnd());
   EXPECT_EQ(d.pane.Rows(), before);
-  EXPECT_EQ(d.pane.Cursor(), cursor_before);
+  EXPECT_EQ(d.pane.Cursor(), std::make_pair(1, cursor_before.second + 1));  // line ended
 }
 
 TEST(StatusScreenTerminalTest, FatalErrorLineStaysReadableAfterTheProgramEnds) {
@@ -198,9 +201,9 @@ TEST(StatusScreenTerminalTest, FatalErrorLineStaysReadableAfterTheProgramEnds) {
   std::vector<std::string> expected = before;
   std::string fatal =
       "Fatal Error - Unable to lock file /bbs/wildcat/FILEAREA.DAT Code - 5";
-  expected[4] = fatal + std::string(80 - fatal.size(), ' ');
+  expected[3] = fatal + std::string(80 - fatal.size(), ' ');
   EXPECT_EQ(after, expected);
-  EXPECT_EQ(d.pane.Cursor(), std::make_pair(1, 6));
+  EXPECT_EQ(d.pane.Cursor(), std::make_pair(1, 5));
 }
 
 TEST(StatusScreenPlainTest, WithoutATerminalOnlyThePlainLinesComeOut) {
@@ -210,7 +213,7 @@ TEST(StatusScreenPlainTest, WithoutATerminalOnlyThePlainLinesComeOut) {
   options.env = {"TERM=xterm"};
   RunResult r = RunProgram({ZK_SCREEN_DRIVER, "/dev/stdin"}, options);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "\nScreen driver ready\nfirst message\nsecond  message ");
+  EXPECT_EQ(r.out, "Screen driver ready\nfirst message\nsecond  message \n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -220,7 +223,7 @@ TEST(StatusScreenPlainTest, FatalErrorWithoutATerminalIsAPlainLine) {
   RunResult r = RunProgram({ZK_SCREEN_DRIVER, "/dev/stdin"}, options);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out,
-            "\nScreen driver ready\nworking\nFatal Error - Disk on fire Code - 5\n");
+            "Screen driver ready\nworking\nFatal Error - Disk on fire Code - 5\n");
 }
 
 }  // namespace

@@ -105,6 +105,19 @@ void Installation::SetConfigByte(size_t offset, uint8_t value) const {
   f.put(static_cast<char>(value));
 }
 
+bool HasText(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+std::vector<std::string> NamesMatching(const std::vector<std::string>& names,
+                                       const std::string& re) {
+  std::regex pattern(re);
+  std::vector<std::string> out;
+  for (const std::string& n : names)
+    if (std::regex_match(n, pattern)) out.push_back(n);
+  return out;
+}
+
 std::string CrcText(const std::string& data) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%08lX",
@@ -148,7 +161,7 @@ std::string JsonField(const std::string& line, const std::string& key) {
 }
 
 std::string Banner() {
-  return "\nZelkor v1.0.g2.  - Tic Processor for WildCat v4.+"
+  return "Zelkor v1.0.g2.  - Tic Processor for WildCat v4.+"
          "\nCopyright (c) the Zelkor developers.  Free software for FidoNet sysops.";
 }
 

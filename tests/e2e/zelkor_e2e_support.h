@@ -77,6 +77,12 @@ std::string CrcText(const std::string& data);
 std::vector<std::string> JsonLines(const std::string& text);
 std::string JsonField(const std::string& line, const std::string& key);
 
+// True when `text` holds `piece`.
+bool HasText(const std::string& text, const std::string& piece);
+// The names that the regular expression `re` matches whole, in their order.
+std::vector<std::string> NamesMatching(const std::vector<std::string>& names,
+                                       const std::string& re);
+
 // The banner lines as the console writes them.
 std::string Banner();
 // Replaces the seconds of pinned time stamps that the clock has moved on (a slow

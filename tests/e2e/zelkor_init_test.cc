@@ -61,6 +61,12 @@ TEST(ZkadminInitTest, LaysOutTheWholeSampleInstallation) {
 
   EXPECT_EQ(ReadFileOrEmpty(dir + "GROUPS.DAT"), std::string(1940, '\0'));
   EXPECT_EQ(ReadFileOrEmpty(dir + "SECFLAGS.DAT"), std::string(220, '\0'));
+  // The help files the build made, installed as they are.
+  for (const char* help : {"ZKCONFIG.HLP", "ZKUTIL.HLP"}) {
+    std::string installed = ReadFileOrEmpty(dir + help);
+    EXPECT_GT(installed.size(), 69u) << help;
+    EXPECT_EQ(installed, ReadFileOrEmpty(BinPath(help))) << help;
+  }
 
   for (const char* program : {"zelkor", "zkhatch", "zkconfig", "zkutil", "zkcrc32"}) {
     char target[4096];

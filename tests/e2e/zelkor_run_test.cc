@@ -135,12 +135,16 @@ TEST(ZelkorRunTest, NotifyPassReadsTheAddressesAsTyped) {
   RunResult r =
       inst.Zelkor({"NOTIFY", "2:250/100", "2:250/100.0", "1:2/3.4", "-NOCRC", "1:2"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, Banner() + "\n\nSending NOTIFY to some downlinks\n");
+  EXPECT_EQ(r.out, Banner() +
+                       "\n\nSending NOTIFY to some downlinks"
+                       "\nCannot notify 2:250/100.0 not in database"
+                       "\nCannot notify 2:250/100.0 not in database"
+                       "\nCannot notify 1:2/3.4 not in database\n");
   std::string log = inst.Log();
   EXPECT_NE(log.find(Entries({"* Sending some downlinks NOTIFY",
-                              "! Notify of 2:250/100.0 is not available in this build",
-                              "! Notify of 2:250/100.0 is not available in this build",
-                              "! Notify of 1:2/3.4 is not available in this build",
+                              "! Cannot notify 2:250/100.0 not in database",
+                              "! Cannot notify 2:250/100.0 not in database",
+                              "! Cannot notify 1:2/3.4 not in database",
                               "* Zelkor Exited with ErrorLevel #0"})),
             std::string::npos)
       << log;
@@ -149,20 +153,23 @@ TEST(ZelkorRunTest, NotifyPassReadsTheAddressesAsTyped) {
   r = all.Zelkor({"notify"});
   EXPECT_EQ(r.out, Banner() + "\n\nSending NOTIFY to all downlinks\n");
   EXPECT_NE(all.Log().find(Entries({"* Sending all downlinks NOTIFY",
-                                    "! Notify is not available in this build"})),
+                                    "* Zelkor Exited with ErrorLevel #0"})),
             std::string::npos);
 }
 
-TEST(ZelkorRunTest, AreaManagerRunsBeforeTheInboundScan) {
+TEST(ZelkorRunTest, AllThreeCommandsRunInTheirFixedOrder) {
   Installation inst;
-  RunResult r = inst.Zelkor({"FILE", "AREAMGR"});
+  RunResult r = inst.Zelkor({"NOTIFY", "FILE", "AREAMGR"});
   EXPECT_EQ(r.exit_code, 0);
   std::string log = inst.Log();
-  size_t mgr = log.find("! Area manager is not available in this build");
+  size_t mgr = log.find("* AreaManager Finished Normally");
   size_t scan = log.find("* No Tic files to Process!");
-  ASSERT_NE(mgr, std::string::npos);
-  ASSERT_NE(scan, std::string::npos);
+  size_t notify = log.find("* Sending all downlinks NOTIFY");
+  ASSERT_NE(mgr, std::string::npos) << log;
+  ASSERT_NE(scan, std::string::npos) << log;
+  ASSERT_NE(notify, std::string::npos) << log;
   EXPECT_LT(mgr, scan);
+  EXPECT_LT(scan, notify);
 }
 
 TEST(ZelkorRunTest, ExistingLogIsExtendedRunAfterRun) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/e2e/program_pane.h"
 #include "tests/e2e/tmux_pane.h"
 #include "tests/e2e/zelkor_e2e_support.h"
 #include "wildcat/filedb.h"
@@ -39,72 +40,28 @@ std::string Framed(const std::string& text, const std::string& right = "│") {
   return padded.substr(0, padded.size() - 1) + right;
 }
 
-// The screen a shell leaves before zelkor starts, and what zelkor's banner adds.
+// The screen a shell leaves before zelkor starts, and what zelkor's banner adds: its
+// first bytes are the banner, written where the cursor stands (after the prompt).
 std::vector<std::string> ScreenAfterBanner() {
   std::vector<std::string> rows(25, std::string(80, ' '));
   rows[0] = Padded("first line");
   rows[1] = Padded("second line");
-  rows[2] = Padded("> ");
-  rows[3] = Padded("Zelkor v1.0.g2.  - Tic Processor for WildCat v4.+");
-  rows[4] =
+  rows[2] = Padded("> Zelkor v1.0.g2.  - Tic Processor for WildCat v4.+");
+  rows[3] =
       Padded("Copyright (c) the Zelkor developers.  Free software for FidoNet sysops.");
   return rows;
-}
-
-// zelkor in a tmux pane, started only when the test says so, so that everything
-// it writes to the terminal is recorded from its first byte.
-class ZelkorPane {
- public:
-  ZelkorPane(const Installation& inst, const std::string& args,
-             const std::vector<std::string>& env = {})
-      : gate_(inst / "go"),
-        pane_(
-            [&] {
-              mkfifo(gate_.c_str(), 0600);
-              std::string env_words;
-              for (const std::string& kv : env) env_words += kv + " ";
-              return "printf 'first line\\nsecond line\\n> '; read go < go; env " +
-                     env_words + "ZK_TEST_NOW='" + kPinnedNow + "' ./zelkor " + args;
-            }(),
-            inst.home()) {}
-
-  TmuxPane& pane() { return pane_; }
-
-  // Records the pane's output into `path`, then lets zelkor run.
-  void Start(const std::string& record_path) {
-    ASSERT_TRUE(pane_.WaitForText("> "));
-    pane_.Record(record_path);
-    int fd = open(gate_.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "go\n", 3), 3);
-    close(fd);
-  }
-
- private:
-  std::string gate_;
-  TmuxPane pane_;
-};
-
-// What the pane received, once it holds `until`.
-std::string Recorded(const std::string& path, const std::string& until) {
-  for (int i = 0; i < 3000; ++i) {
-    std::string bytes = ReadFileOrEmpty(path);
-    if (bytes.find(until) != std::string::npos) return bytes;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return ReadFileOrEmpty(path);
 }
 
 TEST(ZelkorScreenTest, FileRunDrawsTheStatusScreenAndGivesTheScreenBack) {
   Installation inst;
   TempDir scratch;
-  ZelkorPane z(inst, "FILE");
+  ProgramPane z(inst, "zelkor", "FILE");
   z.Start(scratch / "output");
   ASSERT_TRUE(z.pane().WaitForEnd());
 
   // Afterwards: the lines from before, the banner, the cursor on the next line.
   EXPECT_EQ(z.pane().Rows(), ScreenAfterBanner());
-  EXPECT_EQ(z.pane().Cursor(), std::make_pair(1, 6));
+  EXPECT_EQ(z.pane().Cursor(), std::make_pair(1, 5));
 
   // In between, the status screen was drawn on the alternate screen. Playing the
   // output back, up to the last message, in a second terminal shows it.
@@ -117,14 +74,9 @@ TEST(ZelkorScreenTest, FileRunDrawsTheStatusScreenAndGivesTheScreenBack) {
   ASSERT_NE(off, std::string::npos);
   EXPECT_LT(on, last);
   EXPECT_LT(last, off);
-  std::string drawn =
-      out.substr(0, last + std::string("Now Proccessing Tic files!").size());
-  // The cursor query is the terminal's business, not part of the picture.
-  for (size_t q; (q = drawn.find("\x1b[6n")) != std::string::npos;) drawn.erase(q, 4);
-  WriteFile(scratch / "drawn", drawn);
-  TmuxPane replay("cat drawn", scratch.path());
-  ASSERT_TRUE(replay.WaitForEnd());
-  std::vector<std::string> rows = replay.Rows();
+  std::vector<std::string> rows = PlayedBack(
+      out.substr(0, last + std::string("Now Proccessing Tic files!").size()),
+      scratch.path());
   EXPECT_EQ(rows[0], "╔" + Repeat("═", 78) + "╗");
   EXPECT_EQ(rows[1],
             Framed("║ Zelkor v1.0.g2        TIC file Procceser for WildCat v4", "║"));
@@ -149,13 +101,13 @@ TEST(ZelkorScreenTest, RunTimeErrorWithTheScreenOpenGivesTheTerminalBack) {
     SCOPED_TRACE(crash);
     Installation inst;
     TempDir scratch;
-    ZelkorPane z(inst, "FILE", {std::string("ZK_TEST_CRASH=") + crash});
+    ProgramPane z(inst, "zelkor", "FILE", {std::string("ZK_TEST_CRASH=") + crash});
     z.Start(scratch / "output");
     ASSERT_TRUE(z.pane().WaitForEnd());
     std::string out = Recorded(scratch / "output", kAltScreenOff);
     EXPECT_NE(out.find("Message Window"), std::string::npos);  // the screen was open
     EXPECT_EQ(z.pane().Rows(), ScreenAfterBanner());
-    EXPECT_EQ(z.pane().Cursor(), std::make_pair(1, 6));
+    EXPECT_EQ(z.pane().Cursor(), std::make_pair(1, 5));
     // The terminal is back in its own modes: what is typed is echoed again.
     z.pane().SendKeys({"typed after the run"});
     EXPECT_TRUE(z.pane().WaitForText("typed after the run"));
@@ -172,21 +124,24 @@ TEST(ZelkorScreenTest, EscDuringATossShowsResumeAndStopsBeforeTheNextTic) {
   };
   admin({"node", "add", inst.home(), "--address", "2:250/1", "--ticpw", "PW"});
   admin({"area", "add", inst.home(), "--tag", "AREA1", "--wcarea", "1", "--recv", "1"});
+  // A in the inbound directory, B in the secure one: scanned after it.
   for (const char* name : {"A", "B"}) {
+    const std::string dir = name[0] == 'A' ? "inbound/" : "secure/";
     WriteFile(
-        inst / "inbound/" + name + ".TIC",
+        inst / dir + name + ".TIC",
         std::string("Area AREA1\r\nFile ") + name + ".ZIP\r\nFrom 2:250/1\r\nPw PW\r\n");
-    WriteFile(inst / "inbound/" + name + ".ZIP", name);
+    WriteFile(inst / dir + name + ".ZIP", name);
   }
   // A BBS node holds the file database: the toss of the first TIC waits in its
-  // lock retries, so the run is caught in the middle of a TIC.
+  // lock retries (when the inbound directory's TICs are entered in the database,
+  // at the end of its scan), so the run is caught before the next TIC.
   MakewildRecord makewild;
   ASSERT_TRUE(ReadMakewild(inst / "wildcat/", &makewild));
   std::unique_ptr<FileDatabase> files =
       OpenFileDatabase(makewild.FileDbDir + "ALLFILES", makewild);
   ASSERT_TRUE(files);
   files->Lock();
-  ZelkorPane z(inst, "FILE -NOCRC");
+  ProgramPane z(inst, "zelkor", "FILE -NOCRC");
   z.Start(scratch / "output");
   ASSERT_TRUE(z.pane().WaitForText("Lock retry #"));
   EXPECT_TRUE(z.pane().WaitForText("<ESC>-Stop Processing"));
@@ -204,7 +159,7 @@ TEST(ZelkorScreenTest, EscDuringATossShowsResumeAndStopsBeforeTheNextTic) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("Current Tic File: B.TIC"), std::string::npos) << log;
-  EXPECT_TRUE(FileExistsAt(inst / "inbound/B.TIC"));
+  EXPECT_TRUE(FileExistsAt(inst / "secure/B.TIC"));
 }
 
 TEST(ZelkorScreenTest, WithoutATerminalTheRunWritesPlainLinesOnly) {

@@ -57,8 +57,8 @@ TEST(ZelkorCommandLineTest, InvalidLinesShowTheHelpAndTouchNothing) {
   const std::vector<std::string> home_before = ListDir(inst.home());
   const std::string config_before = inst.ConfigBytes();
   const std::vector<std::vector<std::string>> lines = {{},
-                                                       {"FILE", "NOTIFY"},
-                                                       {"notify", "file"},
+                                                       {"FILE", "NOTIFY", "1:2/3"},
+                                                       {"notify", "files"},
                                                        {"2:250/100", "NOTIFY"},
                                                        {"FILE", "2:250/100"},
                                                        {"BOGUS"}};
@@ -68,6 +68,12 @@ TEST(ZelkorCommandLineTest, InvalidLinesShowTheHelpAndTouchNothing) {
     EXPECT_EQ(r.out, Banner() + kHelp);
     EXPECT_EQ(r.err, "");
   }
+  // The banner is the first thing written (a script reading the first line gets
+  // it), and the last line ends with its own line end.
+  RunResult bogus = inst.Zelkor({"BOGUS"});
+  EXPECT_EQ(bogus.out.substr(0, bogus.out.find('\n')),
+            "Zelkor v1.0.g2.  - Tic Processor for WildCat v4.+");
+  EXPECT_EQ(bogus.out.back(), '\n');
   EXPECT_EQ(ListDir(inst.home()), home_before);  // no log, no ERROR.LOG
   EXPECT_EQ(inst.ConfigBytes(), config_before);
 }

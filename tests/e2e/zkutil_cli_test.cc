@@ -14,7 +14,7 @@
 namespace zk::test {
 namespace {
 
-const char kBanner[] = "\nZkUtil v1.0.g2.  - Utility Program for Zelkor v1.+.";
+const char kBanner[] = "ZkUtil v1.0.g2.  - Utility Program for Zelkor v1.+.";
 const char kUsage[] =
     "\n"
     "\n  No parameters will load Main Menu! "
@@ -72,7 +72,7 @@ TEST(ZkUtilCommandLineTest, UsageTextComesAfterTheStartUpChecks) {
                 "\n\aZKCONFIG.DAT file is currently in use!"
                 "\n"
                 "\nIf there is currently no other program useing ZKCONFIG.DAT then run"
-                "\nZKUTIL /C to clear the InUse flag...",
+                "\nZKUTIL /C to clear the InUse flag...\n",
             r.out);
   ExpectConfig(inst, config, kOwnerZkConfig);
 }
@@ -87,7 +87,7 @@ TEST(ZkUtilCommandLineTest, OutsideAHomeDirectoryNothingIsTouched) {
                   "\n"
                   "\n\aZKCONFIG.DAT file was not found!"
                   "\nZkUtil must be run from the directory containing ZKCONFIG.DAT"
-                  "\nPlease correct and restart...",
+                  "\nPlease correct and restart...\n",
               r.out);
     EXPECT_TRUE(ListDir(elsewhere.path()).empty());
   }
@@ -144,7 +144,7 @@ TEST(ZkUtilCommandLineTest, WrongVersionIsRefusedAndTheFlagGivenBack) {
                 "\n\aThe ZKCONFIG.DAT file in the current directory is the"
                 "\nWrong version!  This could be because you have not yet run"
                 "\nthe UPDATE utility.  If this is not the case please contact"
-                "\nAurek Dossel for more information",
+                "\nAurek Dossel for more information\n",
             r.out);
   ExpectConfig(inst, config, 0);
 }

@@ -1,0 +1,85 @@
+#include "areamgr/area_manager.h"
+
+#include <algorithm>
+
+#include "areamgr/request_handler.h"
+#include "core/log.h"
+#include "platform/dir.h"
+#include "wildcat/msgbase.h"
+#include "wildcat/userconf.h"
+
+namespace zk {
+namespace {
+
+// A request in the netmail conference, at its index position.
+class ConferenceRequest : public RequestMessage {
+ public:
+  ConferenceRequest(Conference& conf, int position, const MsgHeader& header)
+      : conf_(conf), position_(position), header_(header) {}
+
+  const std::string& FromName() const override { return header_.FromName; }
+  const std::string& ToName() const override { return header_.ToName; }
+  const std::string& Subject() const override { return header_.Subject; }
+  FidoAddress FromAddress() const override { return header_.FromAddress; }
+  FidoAddress ToAddress() const override { return header_.ToAddress; }
+
+  std::string ReadText() override {
+    std::string text;
+    const uint32_t length = std::min<uint32_t>(header_.TextLength, kMessageBufferSize);
+    zk::ReadText(position_, header_, text, 0, length, conf_);
+    return text;
+  }
+  void MarkHandled() override { zk::MarkHandled(header_, conf_); }
+
+ private:
+  Conference& conf_;
+  int position_;
+  MsgHeader header_;
+};
+
+void HandleConferenceMessage(const AreaMgrContext& ctx, Conference& conf, int position) {
+  MsgHeader header;
+  ReadHeaderAt(position, conf, header);
+  if (!conf.status.ok) return;  // an unreadable entry: the next one
+  const bool to_area_manager = IsAreaMgrName(*ctx.config, header.ToName);
+  MsgHeader shown = header;
+  if (to_area_manager) shown.Subject = kHiddenSubject;
+  DisplayOf(ctx).ShowMessage(shown);
+  if ((header.MsgFlags & kMsgDeleted) || !to_area_manager) return;
+  ConferenceRequest request(conf, position, header);
+  HandleRequest(ctx, request);
+}
+
+}  // namespace
+
+void RunAreaManager(const AreaMgrContext& ctx) {
+  const ConfigRecord& config = *ctx.config;
+  LogLine("* AreaManager Initializing");
+  // The conference files are found from the Wildcat! home directory, which must
+  // be there to be entered.
+  const std::string& home = config.WildCatHome;
+  if (home.empty() || !IsDirectory(home)) {
+    LogLine("! Unable to change directory to WildCat Home Directory.");
+    LogLine("! AreaManager cannot continue.");
+    return;
+  }
+  Conference conf(StandardMessageBaseSetup(home, *ctx.makewild));
+  if (!OpenConference(config.NetMailConf, conf)) {
+    CloseConference(conf);
+    LogLine("! Error opening NetMail Conference");
+    LogLine("! AreaManager cannot continue");
+    return;
+  }
+  const ConferenceSummary summary = ConferenceInfo(conf);
+  DisplayOf(ctx).ShowNumbers(summary.first, summary.highest, summary.active);
+  MsgHeader first;
+  int position = std::max(1, FindMessage(summary.first, conf, first));
+  LogLine("* Scanning NetMail for Requests");
+  for (; position <= MessageCount(conf); ++position)
+    HandleConferenceMessage(ctx, conf, position);
+  CloseConference(conf);
+  AnswerStoredRequests(ctx);
+  LogLine("* AreaManager Finished Normally");
+}
+
+}  // namespace zk

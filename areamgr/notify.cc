@@ -1,0 +1,81 @@
+#include "areamgr/notify.h"
+
+#include <vector>
+
+#include "areamgr/area_list.h"
+#include "areamgr/replies.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "db/nodedb.h"
+#include "platform/dir.h"
+
+namespace zk {
+namespace {
+
+constexpr int kNodeNumberKey = 1;
+
+}  // namespace
+
+bool ReadGroupTable(const AreaMgrContext& ctx, NameList* groups) {
+  if (ReadGroupNames(ResolveName(ctx.home_dir, "GROUPS.DAT"), groups)) return true;
+  *groups = NameList{};
+  return false;
+}
+
+void NotifyNode(const AreaMgrContext& ctx, const FidoAddress& address) {
+  const std::string address_text = AddressText(address);
+  uint32_t ref = 0;
+  NodeRecord node;
+  if (!ctx.nodes->FindByAddress(address, &ref, &node)) {
+    LogLine("! Cannot notify " + address_text + " not in database");
+    ConsoleLine("Cannot notify " + address_text + " not in database");
+    return;
+  }
+  const std::string node_text = AddressText(node.NodeAddress);
+  if (!BitsSet(node.NodeFlags, kNodeActive | kNodeNotify)) {
+    LogLine("* Notify not being sent to node: " + node_text);
+    ConsoleLine("Notify not being sent to node: " + node_text);
+    return;
+  }
+  TemplateReader tpl;
+  if (!tpl.Open(ctx.config->TemplateDir, "NOTIFY.TPL")) {
+    LogLine("! Error opening NOTIFY.TPL");
+    LogLine("! Notify cannot continue");
+    return;
+  }
+  LogLine("* Sending Notify to node: " + node_text);
+  ConsoleLine("Sending Notify to node: " + node_text);
+  NameList groups;
+  if (!ReadGroupTable(ctx, &groups)) {
+    ConsoleLine("Error opening GROUPS.DAT during Notify");
+    LogLine("! Error opeing GROUPS.DAT during Notify");
+  }
+  MacroValues values;
+  values.board = ctx.makewild;
+  values.config = ctx.config;
+  values.node = &node;
+  MessageText text;
+  BuildAreaList(tpl, values, groups, AreaFilter::kNotify, *ctx.areas, &text);
+  tpl.Close();
+  if (WriteReplyMessage(ctx, ReplyHeader(*ctx.config, node, "AreaMgr Notify"), text)) {
+    ConsoleLine("Notify Message sent to downlink");
+    LogLine("* Notify Message Sent to downlink");
+  } else {
+    ConsoleLine("Error Creating Notify Message");
+    LogLine("! Error Creating Notify Message");
+  }
+}
+
+void NotifyAllNodes(const AreaMgrContext& ctx) {
+  // The addresses first: notify reads the node database itself for each.
+  std::vector<FidoAddress> addresses;
+  uint32_t ref = 0;
+  std::string key;
+  ctx.nodes->ClearKey(kNodeNumberKey);
+  while (ctx.nodes->NextKey(kNodeNumberKey, &ref, &key))
+    addresses.push_back(ctx.nodes->ReadNode(ref).NodeAddress);
+  for (const FidoAddress& a : addresses) NotifyNode(ctx, a);
+}
+
+}  // namespace zk

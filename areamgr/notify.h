@@ -1,0 +1,22 @@
+// Notify: the message that tells a linked node which file echoes it receives,
+// group by group, as NOTIFY.TPL lays it out.
+//
+// NotifyNode handles one node, given by its address; its outcome is logged and
+// shown as screen lines, and nothing is returned: the caller goes on with the
+// next node. NotifyAllNodes walks the node database in node-number order.
+#pragma once
+
+#include "areamgr/context.h"
+#include "core/address.h"
+#include "db/names.h"
+
+namespace zk {
+
+void NotifyNode(const AreaMgrContext& ctx, const FidoAddress& address);
+void NotifyAllNodes(const AreaMgrContext& ctx);
+
+// The group names of HomeDir's GROUPS.DAT; false (and empty names) when it cannot
+// be read.
+bool ReadGroupTable(const AreaMgrContext& ctx, NameList* groups);
+
+}  // namespace zk

@@ -1,0 +1,118 @@
+#include "areamgr/replies.h"
+
+#include "areamgr/templates.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "db/nodedb.h"
+
+namespace zk {
+namespace {
+
+constexpr uint16_t kReplyAttributes = kMsgAttrPrivate | kMsgAttrKillSent | kMsgAttrLocal;
+constexpr uint16_t kInvalidNodeAttributes = kReplyAttributes | kMsgAttrHold;  // 0x0381
+
+void SetDestination(StoredMessageHeader& h, const FidoAddress& a) {
+  h.DestZone = a.zone, h.DestNet = a.net, h.DestNode = a.node, h.DestPoint = a.point;
+}
+void SetOrigin(StoredMessageHeader& h, const FidoAddress& a) {
+  h.OrigZone = a.zone, h.OrigNet = a.net, h.OrigNode = a.node, h.OrigPoint = a.point;
+}
+
+MacroValues BoardValues(const AreaMgrContext& ctx) {
+  MacroValues v;
+  v.board = ctx.makewild;
+  v.config = ctx.config;
+  return v;
+}
+
+// Appends every line of an open template, expanded with `values` and ended CR.
+void AppendTemplate(TemplateReader& tpl, const MacroValues& values, MessageText* text) {
+  std::string line;
+  while (tpl.ReadLine(&line))
+    if (!text->AppendLine(ExpandMacros(line, values) + "\r")) break;
+}
+
+void ReportTemplateMissing(const std::string& name) {
+  ConsoleLine("Template file " + name + " could not be opened");
+  LogLine("! Template file " + name + " could not be opened");
+  LogLine("! Message NOT made for downlink.");
+}
+
+}  // namespace
+
+StoredMessageHeader ReplyHeader(const ConfigRecord& config, const NodeRecord& node,
+                                std::string_view subject) {
+  StoredMessageHeader h;
+  h.FromName = kReplyFromName;
+  h.ToName = node.NodeSysop;
+  h.Subject = std::string(subject);
+  SetDestination(h, node.NodeAddress);
+  const size_t aka = node.UseAka < config.Address.size() ? node.UseAka : 0;
+  SetOrigin(h, config.Address[aka]);
+  h.Attribute = kReplyAttributes;
+  if (node.NodeFlags & kNodeDirect) h.Attribute |= kMsgAttrDirect;
+  if (node.NodeFlags & kNodeCrash) h.Attribute |= kMsgAttrCrash;
+  if (node.NodeFlags & kNodeHold) h.Attribute |= kMsgAttrHold;
+  return h;
+}
+
+bool WriteReplyMessage(const AreaMgrContext& ctx, const StoredMessageHeader& header,
+                       const MessageText& text) {
+  return WriteStoredMessage(header, text.str(), /*kill_file_sent=*/false, kReplyFromName,
+                            ctx.config->NetMailDir);
+}
+
+void SendReply(const AreaMgrContext& ctx, const MessageText& text,
+               std::string_view subject, const NodeRecord& node) {
+  if (WriteReplyMessage(ctx, ReplyHeader(*ctx.config, node, subject), text)) {
+    ConsoleLine("Message sent to downlink");
+    LogLine("* Message Sent to downlink");
+  } else {
+    ConsoleLine("Error Creating Message");
+    LogLine("! Error Creating Message");
+  }
+}
+
+void SendTemplateReply(const AreaMgrContext& ctx, const NodeRecord& node,
+                       std::string_view subject, const std::string& template_name,
+                       RequestMessage& request) {
+  const StoredMessageHeader header = ReplyHeader(*ctx.config, node, subject);
+  TemplateReader tpl;
+  if (!tpl.Open(ctx.config->TemplateDir, template_name)) {
+    ReportTemplateMissing(template_name);
+    return;
+  }
+  MacroValues values = BoardValues(ctx);
+  values.node = &node;
+  MessageText text;
+  AppendTemplate(tpl, values, &text);
+  tpl.Close();
+  if (!WriteReplyMessage(ctx, header, text)) {
+    ConsoleLine("Error Creating Message");
+    LogLine("! Error Creating Message");
+  }
+  request.MarkHandled();
+}
+
+void SendInvalidNodeReply(const AreaMgrContext& ctx, RequestMessage& request) {
+  StoredMessageHeader h;
+  h.FromName = kReplyFromName;
+  h.ToName = request.FromName();
+  h.Subject = "AreaMgr Error!";
+  SetDestination(h, request.FromAddress());
+  SetOrigin(h, request.ToAddress());
+  h.Attribute = kInvalidNodeAttributes;
+  TemplateReader tpl;
+  if (!tpl.Open(ctx.config->TemplateDir, "NOTNODE.TPL")) {
+    LogLine("! Template file NOTNODE.TPL could not be opened");
+    LogLine("! Message NOT made for downlink.");
+    return;
+  }
+  MessageText text;
+  AppendTemplate(tpl, BoardValues(ctx), &text);
+  tpl.Close();
+  if (!WriteReplyMessage(ctx, h, text)) LogLine("! Error Creating Message");
+  request.MarkHandled();
+}
+
+}  // namespace zk

@@ -1,0 +1,66 @@
+// Replies to linked nodes: the reply header, caller-built texts (SendReply) and
+// template texts (SendTemplateReply), and the answer to a sender that is not in
+// the node database.
+//
+// Every message goes out as a stored netmail message in NetMailDir through the
+// netmail writer (fido/stored_message.h), from "Zelkor v1.0.g2" at the address the
+// node is served from (its UseAka), kill-file-sent off. Outcomes are logged and
+// shown as screen lines; a template that cannot be opened leaves the request
+// unmarked, so that the next run answers it again.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "areamgr/context.h"
+#include "areamgr/message_text.h"
+#include "core/address.h"
+#include "fido/stored_message.h"
+
+namespace zk {
+
+struct NodeRecord;
+
+// One request as the replies and the area manager see it: a message of the
+// netmail conference or a stored message in NetMailDir.
+class RequestMessage {
+ public:
+  virtual ~RequestMessage() = default;
+  virtual const std::string& FromName() const = 0;
+  virtual const std::string& ToName() const = 0;
+  virtual const std::string& Subject() const = 0;
+  virtual FidoAddress FromAddress() const = 0;
+  virtual FidoAddress ToAddress() const = 0;
+  // The request's text, at most kMessageBufferSize bytes.
+  virtual std::string ReadText() = 0;
+  // Marks the request handled, so that no run answers it again.
+  virtual void MarkHandled() = 0;
+};
+
+// The header of a reply to `node`: from "Zelkor v1.0.g2" at Address entry
+// UseAka (the main address when out of range) to the node's sysop and address;
+// attributes 0x0181 plus direct (0x0400), crash (0x0002) and hold (0x0200) as
+// the node's flags 2, 32 and 64 ask.
+StoredMessageHeader ReplyHeader(const ConfigRecord& config, const NodeRecord& node,
+                                std::string_view subject);
+
+// Writes a message into NetMailDir; true when it was written whole.
+bool WriteReplyMessage(const AreaMgrContext& ctx, const StoredMessageHeader& header,
+                       const MessageText& text);
+
+// Sends a caller-built text with the screen and log lines of its outcome.
+void SendReply(const AreaMgrContext& ctx, const MessageText& text,
+               std::string_view subject, const NodeRecord& node);
+
+// Sends the template `template_name` expanded for `node`; marks the request when
+// the message was sent or could not be written, not when the template is missing.
+void SendTemplateReply(const AreaMgrContext& ctx, const NodeRecord& node,
+                       std::string_view subject, const std::string& template_name,
+                       RequestMessage& request);
+
+// The answer to a sender that is not in the node database: NOTNODE.TPL expanded
+// without a node, addressed back to the request's sender from the address it was
+// sent to, attributes 0x0381.
+void SendInvalidNodeReply(const AreaMgrContext& ctx, RequestMessage& request);
+
+}  // namespace zk

@@ -1,0 +1,209 @@
+#include "areamgr/request_handler.h"
+
+#include "areamgr/area_list.h"
+#include "areamgr/notify.h"
+#include "areamgr/request_lines.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "db/areadb.h"
+#include "db/nodedb.h"
+
+namespace zk {
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+constexpr std::string_view kSendTicOption = "SENDTIC=";
+constexpr std::string_view kAutoAddOption = "AUTOADD=";
+
+// A screen line and the log line that carries the same text after its mark.
+void Report(const std::string& text, const char* mark = "* ") {
+  ConsoleLine(text);
+  LogLine(mark + text);
+}
+
+bool HasMatchingSecFlag(const AreaRecord& area, const NodeRecord& node) {
+  return AreaPassesFilter(AreaFilter::kList, area, node);
+}
+
+bool HasGroupAccess(const NodeRecord& node, const AreaRecord& area) {
+  const int g = static_cast<int8_t>(area.AreaGroup);
+  return g >= 1 && g <= kNameCount && node.NodeGroups[static_cast<size_t>(g - 1)];
+}
+
+// One "+" or "-" line of the first pass: the checks in order, then the change.
+void AreaCommand(const AreaMgrContext& ctx, const NodeRecord& node,
+                 const RequestLine& line, MessageText* reply) {
+  const std::string& tag = line.argument;
+  uint32_t ref = 0;
+  AreaRecord area;
+  if (!ctx.areas->FindByTag(tag, &ref, &area)) {
+    Report("Requested area " + tag + " does not exist");
+    reply->AppendLine("Area " + UpCaseText(tag) + "  does not exist!" + kCrLf);
+    return;
+  }
+  const std::string& t = area.AreaTag;
+  if (!HasGroupAccess(node, area)) {
+    Report("Node does not have access to Areas group");
+    reply->AppendLine("Area " + t + "  does not exist!" + kCrLf);
+    return;
+  }
+  if (!(area.AreaFlags & kAreaActive)) {
+    Report("Area " + t + " is inactive");
+    reply->AppendLine("Area " + t + "  is an inactive area" + kCrLf);
+    return;
+  }
+  if (!(area.AreaFlags & kAreaUsesAreaMgr)) {
+    Report("Area " + t + " cannot be access by AreaMgr");
+    reply->AppendLine("Area " + t + "  cannot be accessed through AreaMgr" + kCrLf);
+    return;
+  }
+  if (!HasMatchingSecFlag(area, node)) {
+    Report("Node doesn't have a matching sec flag for area " + t);
+    reply->AppendLine("Area " + t + "  is not avalibale to you" + kCrLf);
+    return;
+  }
+  const AreaRecord stored = area;
+  const bool add = line.command == '+';
+  if (add)
+    AddSendTo(area, node.NodeId);
+  else
+    RemoveSendTo(area, node.NodeId);
+  const bool modified = ctx.areas->ModifyArea(stored, area);
+  const std::string& sysop = node.NodeSysop;
+  if (add && modified) {
+    Report("Area " + t + " now being sent to " + sysop);
+    reply->AppendLine("Area " + t + "  added" + kCrLf);
+  } else if (modified) {
+    Report("Area " + t + " disconnected from " + sysop);
+    reply->AppendLine("Area " + t + "  disconnected" + kCrLf);
+  } else if (add) {
+    Report("Error adding Area " + t + " to " + sysop, "! ");
+    reply->AppendLine("Error adding Area " + t + " notifiy your HUB" + kCrLf);
+  } else {
+    Report("Error removing Area " + t + " from " + sysop, "! ");
+    reply->AppendLine("Error removing Area " + t + " notifiy your HUB" + kCrLf);
+  }
+}
+
+void SendList(const AreaMgrContext& ctx, const NodeRecord& node, MessageText* reply) {
+  Report(node.NodeSysop + " Requested a LIST of areas");
+  TemplateReader tpl;
+  if (!tpl.Open(ctx.config->TemplateDir, "LIST.TPL")) {
+    ConsoleLine("Error opening LIST.TPL during LIST");
+    LogLine("! Error opening LIST.TPL during LIST");
+    return;
+  }
+  NameList groups;
+  if (!ReadGroupTable(ctx, &groups)) {
+    tpl.Close();
+    ConsoleLine("Error opening GROUPS.DAT during LIST");
+    LogLine("! Error opeing GROUPS.DAT during LIST");
+    return;
+  }
+  MacroValues values;
+  values.board = ctx.makewild;
+  values.config = ctx.config;
+  values.node = &node;
+  reply->Clear();
+  BuildAreaList(tpl, values, groups, AreaFilter::kList, *ctx.areas, reply);
+  tpl.Close();
+  SendReply(ctx, *reply, "AreaMgr Reciept.", node);
+}
+
+// SENDTIC= and AUTOADD=: the option bit from the ninth character, stored at once.
+void ChangeOption(const AreaMgrContext& ctx, NodeRecord& node, uint16_t bit, bool set,
+                  const char* set_text, const char* cleared_text, MessageText* reply) {
+  const NodeRecord stored = node;
+  if (set)
+    SetBits(node.NodeFlags, bit);
+  else
+    ClearBits(node.NodeFlags, bit);
+  if (ctx.nodes->ModifyNode(stored, node)) {
+    reply->Replace(std::string(set ? set_text : cleared_text) + kCrLf);
+  } else {
+    // Never tell the node an option changed when it was not stored.
+    node = stored;
+    Report("Error changing the options of " + node.NodeSysop, "! ");
+    reply->Replace(std::string("Error changing your options notifiy your HUB") + kCrLf);
+  }
+  SendReply(ctx, *reply, "AreaMgr Option Change.", node);
+}
+
+void PercentCommand(const AreaMgrContext& ctx, NodeRecord& node, const RequestLine& line,
+                    MessageText* reply, RequestMessage& request) {
+  const std::string command = UpCaseAscii(line.argument);
+  const bool yes = command.size() > kSendTicOption.size() &&
+                   command[kSendTicOption.size()] == 'Y';
+  if (command == "HELP") {
+    Report(node.NodeSysop + " Requested Help");
+    SendTemplateReply(ctx, node, "AreaMgr Help", "HELP.TPL", request);
+  } else if (command == "LIST") {
+    SendList(ctx, node, reply);
+  } else if (command == "NOTIFY") {
+    NotifyNode(ctx, node.NodeAddress);
+  } else if (command.starts_with(kSendTicOption)) {
+    ChangeOption(ctx, node, kNodeSendTic, yes, "Tic Files will now be sent to you",
+                 "Tic Files will no longer be sent to you", reply);
+  } else if (command.starts_with(kAutoAddOption)) {
+    ChangeOption(ctx, node, kNodeAutoAdd, yes,
+                 "New areas will now be automaticaly connected to you",
+                 "New areas will no longer be automaticaly connected to you", reply);
+  }
+}
+
+}  // namespace
+
+bool IsAreaMgrName(const ConfigRecord& config, std::string_view to_name) {
+  const std::string name = UpCaseAscii(TrimBlanks(to_name));
+  if (name.empty()) return false;
+  for (const std::string& configured : config.AreaMgrName)
+    if (configured == name) return true;
+  return false;
+}
+
+bool PasswordMatches(const NodeRecord& node, std::string_view subject) {
+  const std::string& pw = node.AreaMgrPw;
+  if (pw.empty() || subject.size() < pw.size()) return false;
+  return UpCaseAscii(subject.substr(0, pw.size())) == pw;
+}
+
+void HandleRequest(const AreaMgrContext& ctx, RequestMessage& request) {
+  AreaMgrDisplay& display = DisplayOf(ctx);
+  display.ShowValidRequest("YES");
+  const FidoAddress from = request.FromAddress();
+  uint32_t ref = 0;
+  NodeRecord node;
+  if (!ctx.nodes->FindByAddress(from, &ref, &node)) {
+    Report("Request from invalid node : " + AddressText(from), "! ");
+    SendInvalidNodeReply(ctx, request);
+    return;
+  }
+  display.ShowSysopName(node.NodeSysop);
+  const std::string& sysop = node.NodeSysop;
+  if (!PasswordMatches(node, request.Subject())) {
+    Report(sysop + " used invalid password");
+    SendTemplateReply(ctx, node, "AreaMgr Error!", "BADPW.TPL", request);
+    return;
+  }
+  if (!(node.NodeFlags & kNodeActive)) {
+    Report(sysop + " is inactive");
+    SendTemplateReply(ctx, node, "AreaMgr Error!", "INACTIVE.TPL", request);
+    return;
+  }
+  if (!(node.NodeFlags & kNodeAreaMgrAccess)) {
+    Report(sysop + " doesn't have access to the AreaMgr");
+    SendTemplateReply(ctx, node, "AreaMgr Error!", "NOMGR.TPL", request);
+    return;
+  }
+  const std::string text = request.ReadText();
+  MessageText reply;
+  for (const RequestLine& line : RequestCommandLines(text, "+-"))
+    AreaCommand(ctx, node, line, &reply);
+  if (!reply.empty()) SendReply(ctx, reply, "AreaMgr Reciept.", node);
+  for (const RequestLine& line : RequestCommandLines(text, "%"))
+    PercentCommand(ctx, node, line, &reply, request);
+  request.MarkHandled();
+}
+
+}  // namespace zk

@@ -1,0 +1,48 @@
+#include "tosser/areamgr_run.h"
+
+#include "areamgr/area_manager.h"
+#include "areamgr/context.h"
+#include "areamgr/notify.h"
+#include "tosser/status_screen.h"
+
+namespace zk {
+namespace {
+
+// The area-manager box of the status screen.
+class StatusScreenAreaMgrDisplay : public AreaMgrDisplay {
+ public:
+  void ShowNumbers(unsigned low, unsigned high, unsigned total) override {
+    ShowAreaMgrNumbers(low, high, total);
+  }
+  void ShowMessage(const MsgHeader& header) override { ShowAreaMgrMessage(header); }
+  void ShowValidRequest(std::string_view text) override { zk::ShowValidRequest(text); }
+  void ShowSysopName(std::string_view text) override { zk::ShowSysopName(text); }
+};
+
+AreaMgrContext ContextOf(const TossContext& run, AreaMgrDisplay* display) {
+  AreaMgrContext ctx;
+  ctx.config = run.config;
+  ctx.makewild = run.makewild;
+  ctx.areas = run.areas;
+  ctx.nodes = run.nodes;
+  ctx.home_dir = run.home_dir;
+  ctx.display = display;
+  return ctx;
+}
+
+}  // namespace
+
+void RunAreaManagerOfRun(const TossContext& run) {
+  StatusScreenAreaMgrDisplay display;
+  RunAreaManager(ContextOf(run, &display));
+}
+
+void NotifyAllNodesOfRun(const TossContext& run) {
+  NotifyAllNodes(ContextOf(run, nullptr));
+}
+
+void NotifyNodeOfRun(const TossContext& run, const FidoAddress& address) {
+  NotifyNode(ContextOf(run, nullptr), address);
+}
+
+}  // namespace zk
