@@ -82,7 +82,9 @@ TEST(ZkUtilRebuildTest, DamagedIndexesAreRebuiltAndTheProcessorWorksOnThem) {
   zkutil.Keys({"Enter"});
   zkutil.AwaitGone("Succsesfull");
   zkutil.Keys({"Down", "Enter"});
-  zkutil.Await("Rebuilding Uplink/Downlink Database");
+  // 2 nodes: 12 calls leave the spinner on its fourth position. (The title lies
+  // under the message box by the time the result shows.)
+  zkutil.Await("100.0% \\ │");
   zkutil.Await("ReBuild Succsesfull");
   zkutil.Keys({"Enter"});
   zkutil.AwaitGone("Succsesfull");
