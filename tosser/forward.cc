@@ -1,5 +1,7 @@
 #include "tosser/forward.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "core/console.h"
@@ -12,7 +14,10 @@
 #include "fido/tic_lines.h"
 #include "platform/clock.h"
 #include "platform/dir.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
 #include "tosser/file_moves.h"
+#include "tosser/forward_record.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
 
@@ -58,7 +63,7 @@ uint16_t MessageAttributes(uint16_t node_flags) {
 }
 
 bool WriteForwardMessage(const ConfigRecord& config, const NodeRecord& node,
-                         const std::string& subject) {
+                         const std::string& subject, std::string* written_path) {
   StoredMessageHeader h;
   const FidoAddress& own = OwnAddressFor(config, node);
   h.FromName = kSenderName;
@@ -76,7 +81,13 @@ bool WriteForwardMessage(const ConfigRecord& config, const NodeRecord& node,
   if (subject.size() > kSubjectMax)
     LogLine("! Message subject is longer than 71 characters: " + subject);
   return WriteStoredMessage(h, "", /*kill_file_sent=*/false, kSenderName,
-                            config.NetMailDir);
+                            config.NetMailDir, written_path);
+}
+
+// Takes back what one downlink was given (its TIC, its messages) when its send
+// cannot be completed: a downlink gets the whole send or nothing.
+void TakeBack(const std::vector<std::string>& written) {
+  for (const std::string& path : written) DeleteFile(path);
 }
 
 // Collects the area's downlinks in node-number order.
@@ -97,14 +108,15 @@ std::vector<Downlink> CollectDownlinks(NodeDatabase& nodes, const AreaRecord& ar
   return list;
 }
 
-// Sends the file to one downlink; false when the TIC processing must stop.
+// Sends the file to one downlink: its TIC and its messages, each in `written`.
+// False when the TIC processing must stop; what was written is then taken back.
 bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& tic,
-                    const std::string& dir, const std::vector<std::string>& seenby_lines,
-                    const std::vector<FidoAddress>& tic_seenby) {
+                    const std::string& dir, const std::string* tic_text,
+                    const std::vector<std::string>& seenby_lines,
+                    const std::vector<FidoAddress>& tic_seenby,
+                    std::vector<std::string>* written) {
   const ConfigRecord& config = *ctx.config;
-  std::string address = AddressText(d.node.NodeAddress);
-  ShowDownlinkLine(address);
-  LogLine("* File forwarded to '" + address + "'");
+  ShowDownlinkLine(AddressText(d.node.NodeAddress));
   bool send_tic = (d.node.NodeFlags & kNodeSendTic) != 0;
   std::string tic_name;
   if (send_tic) {
@@ -116,9 +128,11 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
     }
     TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines,
                          d.node.NodeAddress, tic_seenby};
-    switch (RewriteTic(dir + tic.TicName, config.OutboundTicDir + tic_name, downlink,
-                       config.GmtOffset)) {
+    const std::string out_path = config.OutboundTicDir + tic_name;
+    switch (tic_text ? RewriteTicText(*tic_text, out_path, downlink, config.GmtOffset)
+                     : RewriteTic(dir + tic.TicName, out_path, downlink, config.GmtOffset)) {
       case TicRewriteResult::kOk:
+        written->push_back(config.OutboundTicDir + tic_name);
         break;
       case TicRewriteResult::kInputNotOpened:
       case TicRewriteResult::kReadFailed:
@@ -134,23 +148,26 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
   }
   for (const std::string& subject : MessageSubjects(
            config.OutboundTicDir, tic_name, config.QueueDir, tic.File, send_tic)) {
-    if (!WriteForwardMessage(config, d.node, subject)) {
+    std::string path;
+    if (!WriteForwardMessage(config, d.node, subject, &path)) {
+      // Without its message the downlink would never get the file, and the
+      // clean-up would take its TIC away: the forward has failed.
       ConsoleLine("Error creating NetMail Message");
       LogLine("! Error creating message");
+      TakeBack(*written);
+      return false;
     }
+    written->push_back(path);
   }
-  ++Counters().Forwarded;
-  ShowCounters(Counters());
   return true;
 }
 
 }  // namespace
 
-std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
+namespace {
+
+std::vector<FidoAddress> SeenbyAddressesOf(TicLineReader& lines) {
   std::vector<FidoAddress> seen;
-  File file;
-  if (file.Open(tic_path, ShareMode::kReadOnly) != 0) return seen;
-  TicLineReader lines(&file);
   for (std::string line; lines.Next(&line);) {
     if (line.size() <= 6 || UpCaseText(line.substr(0, 6)) != "SEENBY") continue;
     bool in_range = true;
@@ -158,6 +175,32 @@ std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
     if (in_range) seen.push_back(a);  // an invalid address names no node
   }
   return seen;
+}
+
+// The queue copy: a second name for the file where the queue lies on the file's
+// filesystem and it allows links (no data written, one file for every downlink),
+// else a copy as before.
+bool PlaceInQueue(const std::string& file_path, const std::string& queue_dir,
+                  const std::string& queued) {
+  struct stat file_st, queue_st;
+  if (::stat(file_path.c_str(), &file_st) == 0 && ::stat(queue_dir.c_str(), &queue_st) == 0 &&
+      file_st.st_dev == queue_st.st_dev && LinkOrCopy(file_path, queued).ok())
+    return true;
+  return CopyFile(file_path, queued);
+}
+
+}  // namespace
+
+std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
+  File file;
+  if (file.Open(tic_path, ShareMode::kReadOnly) != 0) return {};
+  TicLineReader lines(&file);
+  return SeenbyAddressesOf(lines);
+}
+
+std::vector<FidoAddress> SeenbyAddressesIn(std::string_view tic_bytes) {
+  TicLineReader lines(tic_bytes);
+  return SeenbyAddressesOf(lines);
 }
 
 std::string MakeOutboundTicName(const std::string& dir) {
@@ -187,15 +230,23 @@ std::vector<std::string> MessageSubjects(const std::string& outbound_tic_dir,
 
 ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
                       const TicRecord& tic, const std::string& dir,
-                      const std::string& file_path) {
+                      const std::string& file_path, const std::string* tic_text) {
   ForwardResult result;
-  std::vector<FidoAddress> tic_seenby = SeenbyAddresses(dir + tic.TicName);
+  std::vector<FidoAddress> tic_seenby =
+      tic_text ? SeenbyAddressesIn(*tic_text) : SeenbyAddresses(dir + tic.TicName);
   std::vector<Downlink> list = CollectDownlinks(*ctx.nodes, area, tic, tic_seenby);
   std::vector<std::string> seenby_lines;
   for (const Downlink& d : list) seenby_lines.push_back(SeenbyLine(d.node.NodeAddress));
+  // A forward the last run completed, or began, is not sent again.
+  ForwardRecord record = ForwardRecord::Load(ctx.config->WorkDir, dir, tic);
   bool copied = false;
   for (const Downlink& d : list) {
     if (!d.receives) continue;
+    if (record.complete() || record.Sent(d.node.NodeAddress)) {
+      LogLine("* File already forwarded to '" + AddressText(d.node.NodeAddress) + "'");
+      ++result.sent;
+      continue;
+    }
     if (!copied) {
       if (!FitsAttachSubject(ctx.config->QueueDir, tic.File)) {
         ++Counters().Bad;
@@ -207,7 +258,7 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
         result.name_unsendable = true;
         return result;
       }
-      if (!CopyFile(file_path, ctx.config->QueueDir + tic.File)) {
+      if (!PlaceInQueue(file_path, ctx.config->QueueDir, ctx.config->QueueDir + tic.File)) {
         ++Counters().Bad;
         ConsoleLine("Unable to Copy file: " + tic.File);
         LogLine("! Unable to Copy file: " + tic.File);
@@ -217,12 +268,29 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
       }
       copied = true;
     }
-    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines, tic_seenby)) {
+    std::vector<std::string> written;
+    if (!SendToDownlink(ctx, d, tic, dir, tic_text, seenby_lines, tic_seenby, &written)) {
       result.go_on = false;
       return result;
     }
+    if (!record.MarkSent(d.node.NodeAddress)) {
+      // Unrecorded, the send would be repeated by the next run: take it back.
+      TakeBack(written);
+      ConsoleLine("Unable to write forward record");
+      LogLine("! Unable to write forward record: " +
+              ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
+      result.go_on = false;
+      return result;
+    }
+    // Logged and counted only once the downlink's messages exist and are noted.
+    LogLine("* File forwarded to '" + AddressText(d.node.NodeAddress) + "'");
+    ++Counters().Forwarded;
+    ShowCounters(Counters());
     ++result.sent;
   }
+  if (result.sent > 0 && !record.complete() && !record.MarkComplete())
+    LogLine("! Unable to write forward record: " +
+            ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
   return result;
 }
 

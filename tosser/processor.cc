@@ -128,18 +128,26 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
     LogIoError(err, pattern);
     return false;
   }
+  // The TICs of this scan are committed to the file databases in batches; what
+  // waits is committed before the scan ends, whichever way it ends.
+  TossBatch batch;
   for (const DirEntry& entry : entries) {
     if (AbortRequested()) {
+      batch.Commit();
       LogLine("* User Abort!  ESC key was pressed...");
       LogLine(kind == ScanKind::kBad ? "* Zelkor did not totaly finish it's operation"
                                      : "* Zelkor! did not totaly finish it's operation");
       return false;
     }
+    HaltIfStopRequested();
     LogLine(" * Current Tic File: " + entry.name);
     ShowCounters(Counters());
-    ProcessTic(run_.Context(command_line_.RunSwitches), entry, dir);
+    TossContext ctx = run_.Context(command_line_.RunSwitches);
+    ctx.batch = &batch;
+    ProcessTic(ctx, entry, dir);
     if (Counters().ToProcess > 0) --Counters().ToProcess;
   }
+  batch.Commit();
   return true;
 }
 
@@ -219,10 +227,13 @@ int Processor::Run() {
   OpenStatusScreen(" Zelkor v1.0.g2", "TIC file Procceser for WildCat v4");
   TestCrashHook();
 
+  // A stop signal ends the run between steps and between TIC files.
   const uint16_t commands = command_line_.RunCommands;
+  HaltIfStopRequested();
   if (BitsSet(commands, kCommandAreaMgr)) {
     ShowAreaMgrBox();
     RunAreaManagerOfRun(run_.Context(command_line_.RunSwitches));
+    HaltIfStopRequested();
   }
   if (BitsSet(commands, kCommandFile)) {
     ShowTicBox();
@@ -234,6 +245,7 @@ int Processor::Run() {
     ConsoleLine("Now Proccessing Tic files!");
     RunInboundScan();
     ReportDuplicates();
+    HaltIfStopRequested();
   }
   if (BitsSet(commands, kCommandNotify)) RunNotifyPass();
   HaltProgram(0);
