@@ -139,6 +139,7 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
                                      : "* Zelkor! did not totaly finish it's operation");
       return false;
     }
+    HaltIfStopRequested();
     LogLine(" * Current Tic File: " + entry.name);
     ShowCounters(Counters());
     TossContext ctx = run_.Context(command_line_.RunSwitches);
@@ -226,10 +227,13 @@ int Processor::Run() {
   OpenStatusScreen(" Zelkor v1.0.g2", "TIC file Procceser for WildCat v4");
   TestCrashHook();
 
+  // A stop signal ends the run between steps and between TIC files.
   const uint16_t commands = command_line_.RunCommands;
+  HaltIfStopRequested();
   if (BitsSet(commands, kCommandAreaMgr)) {
     ShowAreaMgrBox();
     RunAreaManagerOfRun(run_.Context(command_line_.RunSwitches));
+    HaltIfStopRequested();
   }
   if (BitsSet(commands, kCommandFile)) {
     ShowTicBox();
@@ -241,6 +245,7 @@ int Processor::Run() {
     ConsoleLine("Now Proccessing Tic files!");
     RunInboundScan();
     ReportDuplicates();
+    HaltIfStopRequested();
   }
   if (BitsSet(commands, kCommandNotify)) RunNotifyPass();
   HaltProgram(0);
