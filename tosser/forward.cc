@@ -139,8 +139,8 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
       LogLine("! Error creating message");
     }
   }
-  ++Counters().Forwarded;
-  ShowCounters(Counters());
+  ++Counters(ctx).Forwarded;
+  ShowCounters(Counters(ctx));
   return true;
 }
 
@@ -198,7 +198,7 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
     if (!d.receives) continue;
     if (!copied) {
       if (!FitsAttachSubject(ctx.config->QueueDir, tic.File)) {
-        ++Counters().Bad;
+        ++Counters(ctx).Bad;
         ConsoleLine("File name cannot be sent in a file-attach message: " + tic.File);
         LogLine("! File name cannot be sent in a file-attach message (a blank, or more "
                 "than 71 characters with the queue directory): " + ctx.config->QueueDir +
@@ -208,7 +208,7 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
         return result;
       }
       if (!CopyFile(file_path, ctx.config->QueueDir + tic.File)) {
-        ++Counters().Bad;
+        ++Counters(ctx).Bad;
         ConsoleLine("Unable to Copy file: " + tic.File);
         LogLine("! Unable to Copy file: " + tic.File);
         LogLine("* Proccessing Next Tic file");
