@@ -5,3 +5,9 @@ add_executable(make_filedb make_filedb.cc)
 target_link_libraries(make_filedb PRIVATE zk_wildcat)
 set_target_properties(make_filedb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench-tools)
 zk_warnings(make_filedb)
+
+# make_dupes fills the duplicate check's CRC database for bench/dupe_bench.sh.
+add_executable(make_dupes make_dupes.cc)
+target_link_libraries(make_dupes PRIVATE zk_db)
+set_target_properties(make_dupes PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench-tools)
+zk_warnings(make_dupes)

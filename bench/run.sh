@@ -27,4 +27,7 @@ bash "$here/toss_bench.sh" "$build" || status=1
 echo "=== hatch_bench.sh"
 bash "$here/hatch_bench.sh" "$build" || status=1
 
+echo "=== dupe_bench.sh"
+bash "$here/dupe_bench.sh" "$build" || status=1
+
 exit $status

@@ -14,6 +14,7 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "tosser/file_moves.h"
+#include "tosser/dupe_check.h"
 #include "tosser/forward.h"
 #include "tosser/status_screen.h"
 
@@ -128,6 +129,12 @@ void RunHatchStep(const TossContext& ctx, HatchRequest request) {
   if (!Forward(ctx, area, tic, config.WorkDir, work_copy).go_on) {
     Report("Error hatching file!");
     return;
+  }
+  // A hatched file that comes back round is caught by the duplicate check.
+  if (ctx.dupes) {
+    TicRecord seen = tic;
+    seen.From = request.origin;
+    ctx.dupes->Record(area, seen, work_copy, /*crc_checked=*/true);
   }
   DeleteFile(tic_path);
   DeleteFile(work_copy);

@@ -37,8 +37,9 @@ step "Echo areas and linked nodes, added with zkadmin"
 "$bin/zkadmin" node add "$demo" --address 2:250/1 --sysop "Uplink Sysop" --ticpw UPPW >/dev/null
 "$bin/zkadmin" node add "$demo" --address 2:250/200 --sysop "Downlink One" --ticpw DOWNPW >/dev/null
 "$bin/zkadmin" node add "$demo" --address 2:250/201.5 --sysop "Point Five" --flags 40 >/dev/null
+# DEMOFILES is active (16), announced (1) and checked for duplicates (8).
 "$bin/zkadmin" area add "$demo" --tag DEMOFILES --desc "Demo file echo" --wcarea 1 \
-  --recv 1 --send 2,3 --flags 17 >/dev/null
+  --recv 1 --send 2,3 --flags 25 >/dev/null
 "$bin/zkadmin" area add "$demo" --tag NODEDIFF --desc "Nodelist differences" --wcarea 2 \
   --recv 1 --send 2 >/dev/null
 "$bin/zkadmin" dump nodes "$demo"
@@ -128,3 +129,45 @@ done
 ls -l "$demo/queue/ZKDEMO10.ZIP"
 echo "work directory after the hatch: $(ls -A "$demo/work" | wc -l) files"
 tr -d '\r' <"$demo/ZELKOR.LOG" | sed -n '/\* ZkHatch is Active/,$p'
+
+# --- the duplicate check --------------------------------------------------
+
+step "The uplink sends DEMO1.ZIP a second time: the duplicate check catches it"
+cp "$demo/wildcat/files/1/DEMO1.ZIP" "$demo/inbound/DEMO1.ZIP"
+drop AGAIN.TIC DEMOFILES DEMO1.ZIP "Demo program for sysops" "$(crc_of "$demo/inbound/DEMO1.ZIP")"
+zelkor FILE
+tr -d '\r' <"$demo/ZELKOR.LOG" | grep -E 'Duplicate|AGAIN'
+"$bin/zkadmin" dump dupes "$demo"
+ls "$demo/badtic"
+
+# --- The area manager: a downlink connects an echo by netmail ------------------
+
+step "A downlink asks the area manager for an echo by netmail"
+"$bin/zkadmin" node set "$demo" 2:250/200 --mgrpw DEMOPW --flags 13 --groups 1 --secflags 1 >/dev/null
+"$bin/zkadmin" area add "$demo" --tag DEMOTOOLS --desc "Tools for the demo" --group 1 \
+  --flags 20 --secflags 1 >/dev/null
+printf '+DEMOTOOLS\n+NOSUCHECHO\n%%LIST\n--- end of commands\n' >"$demo/request.txt"
+echo "To AREAMGR at 2:250/100, subject DEMOPW (the password), text:"
+tr '\r' '\n' <"$demo/request.txt"
+"$bin/zkadmin" post "$demo" --from "Downlink One" --from-addr 2:250/200 --to AREAMGR \
+  --to-addr 2:250/100 --subject DEMOPW --text-file "$demo/request.txt" >/dev/null
+rm -f "$demo/request.txt"
+ls "$demo/netmail" >"$demo/netmail-before.txt"
+zelkor AREAMGR
+
+step "The area manager's log lines"
+tr -d '\r' <"$demo/ZELKOR.LOG" | sed -n '/AreaManager Initializing/,/AreaManager Finished/p'
+
+step "DEMOTOOLS is now sent to node 2 (Downlink One)"
+"$bin/zkadmin" dump areas "$demo" | grep '"AreaTag":"DEMOTOOLS"'
+
+step "The receipt and the list the downlink gets"
+for m in "$demo"/netmail/*.msg; do
+  grep -qx "$(basename "$m")" "$demo/netmail-before.txt" && continue
+  echo "$(basename "$m"):"
+  "$bin/zkadmin" dump msg "$m"
+done
+rm -f "$demo/netmail-before.txt"
+
+step "The request in the netmail conference: received and deleted (MsgFlags 517)"
+"$bin/zkadmin" dump conference "$demo"

@@ -180,6 +180,25 @@ TEST_F(DupeCheckTest, AnUnusableCrcDirectoryTurnsTheCheckOffWithOneLinePerRun) {
   }
 }
 
+TEST_F(DupeCheckTest, AHatchedFileThatComesBackIsCaught) {
+  TempDir local;
+  WriteFile(local / "HATCHED.ZIP", data);
+  RunResult hatch = inst.Hatch({"/A:TESTAREA", "/F:" + local / "HATCHED.ZIP"});
+  ASSERT_EQ(hatch.exit_code, 0) << hatch.out;
+  std::vector<std::string> seen = Dupes();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(JsonField(seen[0], "FileName"), "HATCHED.ZIP");
+  EXPECT_EQ(JsonField(seen[0], "From"), "2:250/100.0");  // the main address, our own
+
+  // A downlink that passes it on to a system feeding us sends it back.
+  inst.DropTic("inbound/", "BACK.TIC", From("2:250/5", "UP2", "HATCHED.ZIP"), data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(Contains(inst.Log(), "! Duplicate file HATCHED.ZIP in TESTAREA (first seen "
+                                   "2024-09-03 from 2:250/100.0)"))
+      << inst.Log();
+  EXPECT_TRUE(FileExistsAt(inst / "badtic/BACK.TIC"));
+}
+
 TEST_F(DupeCheckTest, KilledRunsNeverTurnAFileIntoItsOwnDuplicate) {
   const int kFiles = 6;
   std::string big(8 << 20, 'b');

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/e2e/program_pane.h"
 #include "tests/e2e/tmux_pane.h"
 #include "tests/e2e/zelkor_e2e_support.h"
 #include "wildcat/filedb.h"
@@ -51,54 +52,10 @@ std::vector<std::string> ScreenAfterBanner() {
   return rows;
 }
 
-// zelkor in a tmux pane, started only when the test says so, so that everything
-// it writes to the terminal is recorded from its first byte.
-class ZelkorPane {
- public:
-  ZelkorPane(const Installation& inst, const std::string& args,
-             const std::vector<std::string>& env = {})
-      : gate_(inst / "go"),
-        pane_(
-            [&] {
-              mkfifo(gate_.c_str(), 0600);
-              std::string env_words;
-              for (const std::string& kv : env) env_words += kv + " ";
-              return "printf 'first line\\nsecond line\\n> '; read go < go; env " +
-                     env_words + "ZK_TEST_NOW='" + kPinnedNow + "' ./zelkor " + args;
-            }(),
-            inst.home()) {}
-
-  TmuxPane& pane() { return pane_; }
-
-  // Records the pane's output into `path`, then lets zelkor run.
-  void Start(const std::string& record_path) {
-    ASSERT_TRUE(pane_.WaitForText("> "));
-    pane_.Record(record_path);
-    int fd = open(gate_.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "go\n", 3), 3);
-    close(fd);
-  }
-
- private:
-  std::string gate_;
-  TmuxPane pane_;
-};
-
-// What the pane received, once it holds `until`.
-std::string Recorded(const std::string& path, const std::string& until) {
-  for (int i = 0; i < 3000; ++i) {
-    std::string bytes = ReadFileOrEmpty(path);
-    if (bytes.find(until) != std::string::npos) return bytes;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return ReadFileOrEmpty(path);
-}
-
 TEST(ZelkorScreenTest, FileRunDrawsTheStatusScreenAndGivesTheScreenBack) {
   Installation inst;
   TempDir scratch;
-  ZelkorPane z(inst, "FILE");
+  ProgramPane z(inst, "zelkor", "FILE");
   z.Start(scratch / "output");
   ASSERT_TRUE(z.pane().WaitForEnd());
 
@@ -117,14 +74,9 @@ TEST(ZelkorScreenTest, FileRunDrawsTheStatusScreenAndGivesTheScreenBack) {
   ASSERT_NE(off, std::string::npos);
   EXPECT_LT(on, last);
   EXPECT_LT(last, off);
-  std::string drawn =
-      out.substr(0, last + std::string("Now Proccessing Tic files!").size());
-  // The cursor query is the terminal's business, not part of the picture.
-  for (size_t q; (q = drawn.find("\x1b[6n")) != std::string::npos;) drawn.erase(q, 4);
-  WriteFile(scratch / "drawn", drawn);
-  TmuxPane replay("cat drawn", scratch.path());
-  ASSERT_TRUE(replay.WaitForEnd());
-  std::vector<std::string> rows = replay.Rows();
+  std::vector<std::string> rows = PlayedBack(
+      out.substr(0, last + std::string("Now Proccessing Tic files!").size()),
+      scratch.path());
   EXPECT_EQ(rows[0], "╔" + Repeat("═", 78) + "╗");
   EXPECT_EQ(rows[1],
             Framed("║ Zelkor v1.0.g2        TIC file Procceser for WildCat v4", "║"));
@@ -149,7 +101,7 @@ TEST(ZelkorScreenTest, RunTimeErrorWithTheScreenOpenGivesTheTerminalBack) {
     SCOPED_TRACE(crash);
     Installation inst;
     TempDir scratch;
-    ZelkorPane z(inst, "FILE", {std::string("ZK_TEST_CRASH=") + crash});
+    ProgramPane z(inst, "zelkor", "FILE", {std::string("ZK_TEST_CRASH=") + crash});
     z.Start(scratch / "output");
     ASSERT_TRUE(z.pane().WaitForEnd());
     std::string out = Recorded(scratch / "output", kAltScreenOff);
@@ -186,7 +138,7 @@ TEST(ZelkorScreenTest, EscDuringATossShowsResumeAndStopsBeforeTheNextTic) {
       OpenFileDatabase(makewild.FileDbDir + "ALLFILES", makewild);
   ASSERT_TRUE(files);
   files->Lock();
-  ZelkorPane z(inst, "FILE -NOCRC");
+  ProgramPane z(inst, "zelkor", "FILE -NOCRC");
   z.Start(scratch / "output");
   ASSERT_TRUE(z.pane().WaitForText("Lock retry #"));
   EXPECT_TRUE(z.pane().WaitForText("<ESC>-Stop Processing"));
