@@ -1,13 +1,46 @@
 // End-to-end tests of `zelkor FILE` in a FidoNet chain: long file names as other
-// tossers write them, TICs that loop back to us.
+// tossers write them, TICs that loop back to us, and our files carried by real
+// mailers (crashmail turns our file-attach messages into flow files, binkd carries
+// them over loopback to a second installation of ours).
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "tests/e2e/binkd_support.h"
+#include "tests/e2e/crashmail_support.h"
 #include "tests/e2e/zelkor_e2e_support.h"
 
 namespace zk::test {
 namespace {
 
 constexpr char kLongName[] = "Very_Long_File_Name_2026.tar.gz";
+
+// A TIC with `name_lines` ("File ...", "Lfile ...") for a file holding `data`,
+// stored in the inbound directory of `inst` as `disk_name` (none when empty).
+struct TicDrop {
+  std::string tic_name;
+  std::vector<std::string> name_lines;
+  std::string disk_name;
+  std::string area = "TESTAREA";
+  std::string path_lines;  // in front of the uplink's Path line
+  std::string from = "2:250/1", pw = "SECRET";
+};
+
+void DropTicInto(const Installation& inst, const TicDrop& d, const std::string& data) {
+  std::string text = "Area " + d.area + "\r\n";
+  for (const std::string& line : d.name_lines) text += line + "\r\n";
+  text += "Desc A file from " + d.from + "\r\nCrc " + CrcText(data) + "\r\nOrigin " +
+          d.from + "\r\nFrom " + d.from + "\r\n" + d.path_lines + "Path " + d.from +
+          " 1797958599 Tue Dec 22 16:56:39 2026 UTC\r\nSeenby " + d.from + "\r\nPw " +
+          d.pw + "\r\n";
+  WriteFile(inst / "inbound/" + d.tic_name, text);
+  if (!d.disk_name.empty()) WriteFile(inst / "inbound/" + d.disk_name, data);
+}
 
 // An installation where node 1 (2:250/1) is the uplink and node 2 (2:250/2) a
 // downlink that takes TIC files; TESTAREA feeds file area 1, PASSTHRU is a
@@ -19,19 +52,16 @@ struct Chain {
     EXPECT_EQ(inst.AddArea("TESTAREA", 1, "1", "2"), 1);
     EXPECT_EQ(inst.AddArea("PASSTHRU", 0, "1", "2"), 2);
   }
-  // A TIC of the uplink with `name_lines` ("File ...", "Lfile ...") and its file,
-  // stored in the inbound directory as `disk_name` (none when empty).
   void DropTic(const std::string& tic_name, const std::vector<std::string>& name_lines,
                const std::string& disk_name, const std::string& area = "TESTAREA",
                const std::string& path_lines = "") const {
-    std::string text = "Area " + area + "\r\n";
-    for (const std::string& line : name_lines) text += line + "\r\n";
-    text += "Desc A long-named file\r\nCrc " + CrcText(data) +
-            "\r\nOrigin 2:250/1\r\nFrom 2:250/1\r\n" + path_lines +
-            "Path 2:250/1 1797958599 Tue Dec 22 16:56:39 2026 UTC\r\n"
-            "Seenby 2:250/1\r\nPw SECRET\r\n";
-    WriteFile(inst / "inbound/" + tic_name, text);
-    if (!disk_name.empty()) WriteFile(inst / "inbound/" + disk_name, data);
+    TicDrop d;
+    d.tic_name = tic_name;
+    d.name_lines = name_lines;
+    d.disk_name = disk_name;
+    d.area = area;
+    d.path_lines = path_lines;
+    DropTicInto(inst, d, data);
   }
   std::vector<std::string> FileDb(int area) const {
     return JsonLines(inst.Admin({"dump", "files", std::to_string(area)}));
@@ -220,6 +250,197 @@ TEST(LoopTest, ATicWhosePathNamesUsHasLoopedAndGoesToBad) {
                            "2:250/101.0\r\n"))
       << log;
   EXPECT_EQ(chain.OutboundTics().size(), 2u);  // the two that did not loop
+}
+
+// --- mailers ----------------------------------------------------------------
+
+// The paths that the flow files below `outbound` list.
+std::vector<std::string> FlowEntries(const std::string& outbound) {
+  std::vector<std::string> entries;
+  for (const auto& [flow, names] : FlowFiles(outbound))
+    for (const std::string& entry : FlowFileEntries(outbound + flow)) entries.push_back(entry);
+  return entries;
+}
+
+// The file names that the flow files of each node list: "00fa0002" -> names,
+// whatever the flavour.
+std::map<std::string, std::set<std::string>> NamesByNode(const std::string& outbound) {
+  std::map<std::string, std::set<std::string>> by_node;
+  for (const auto& [flow, names] : FlowFiles(outbound))
+    by_node[flow.substr(0, flow.find('.'))].insert(names.begin(), names.end());
+  return by_node;
+}
+
+// crashmail, with and without ALLOWKILLSENT, turns the file-attach messages of a
+// real FILE run into flow files and copies the files into its own outbound; the
+// next run's clean-up then frees our queue and outbound TICs in both cases (without
+// ALLOWKILLSENT the messages stay, marked Sent), and crashmail's copies stay for
+// the mailer.
+TEST(CrashmailChainTest, OurAttachesAreRoutedAndTheNextCleanUpFreesTheQueue) {
+  if (!CrashmailInstalled())
+    GTEST_SKIP() << "crashmail is not installed (scripts/bootstrap.sh installs it)";
+  for (bool allow_kill_sent : {true, false}) {
+    SCOPED_TRACE(allow_kill_sent ? "ALLOWKILLSENT" : "without ALLOWKILLSENT");
+    Chain chain;
+    // Node 3 takes the file without TIC files, by crash.
+    ASSERT_EQ(chain.inst.AddNode("2:250/3", "PW3", 8 | 32, "Down Three"), 3);
+    chain.inst.Admin({"area", "set", "TESTAREA", "--send", "2,3"});
+    chain.DropTic("HELLO.TIC", {"File HELLO.ZIP"}, "HELLO.ZIP");
+    ASSERT_EQ(chain.inst.Zelkor({"FILE"}).exit_code, 0);
+    ASSERT_EQ(chain.inst.Files("queue"), std::vector<std::string>{"HELLO.ZIP"});
+    std::vector<std::string> tics = chain.OutboundTics();
+    ASSERT_EQ(tics.size(), 1u);
+    std::vector<std::string> messages = NamesMatching(chain.inst.Files("netmail"),
+                                                      "[0-9]+\\.msg");
+    ASSERT_FALSE(messages.empty());
+
+    TempDir crashmail;
+    CrashmailSetup setup;
+    setup.dir = crashmail.path();
+    setup.netmail_dir = chain.inst / "netmail/";
+    setup.nodes = {"2:250/2.0", "2:250/3.0"};
+    setup.allow_kill_sent = allow_kill_sent;
+    std::map<std::string, std::set<std::string>> flows;
+    ASSERT_TRUE(RunCrashmailScan(setup, &flows));
+    std::string outbound = crashmail / "outbound/";
+    EXPECT_EQ(NamesByNode(outbound),
+              (std::map<std::string, std::set<std::string>>{
+                  {"00fa0002", {tics[0], "HELLO.ZIP"}}, {"00fa0003", {"HELLO.ZIP"}}}))
+        << ReadFileOrEmpty(crashmail / "crashmail.log");
+    for (const std::string& m : messages) {
+      std::string bytes = ReadFileOrEmpty(chain.inst / "netmail/" + m);
+      if (allow_kill_sent) {
+        EXPECT_TRUE(bytes.empty()) << m << " was not deleted";
+      } else {
+        ASSERT_GE(bytes.size(), 190u) << m;
+        uint16_t attr = static_cast<uint8_t>(bytes[186]) |
+                        static_cast<uint16_t>(static_cast<uint8_t>(bytes[187]) << 8);
+        EXPECT_EQ(attr & 0x0008, 0x0008) << m << " is not marked Sent";
+      }
+    }
+
+    // The next FILE run frees what crashmail has taken over.
+    ASSERT_EQ(chain.inst.Zelkor({"FILE"}).exit_code, 0);
+    EXPECT_TRUE(chain.inst.Files("queue").empty());
+    EXPECT_TRUE(chain.OutboundTics().empty());
+    std::string log = chain.inst.Log();
+    EXPECT_TRUE(HasText(log, "   * Deleted sent file : \"HELLO.ZIP\"\r\n")) << log;
+    EXPECT_TRUE(HasText(log, "   * Deleted OLD tic file : \"" + tics[0] + "\"\r\n")) << log;
+    // What the flow files list is crashmail's own copy, still whole.
+    std::vector<std::string> entries = FlowEntries(outbound);
+    EXPECT_EQ(entries.size(), 3u);
+    for (const std::string& entry : entries) {
+      EXPECT_EQ(entry.rfind(outbound, 0), 0u) << entry;
+      if (entry.substr(entry.rfind('/') + 1) == "HELLO.ZIP") {
+        EXPECT_EQ(ReadFileOrEmpty(entry), chain.data);
+      }
+    }
+  }
+}
+
+// The processes whose command line holds `text`.
+int ProcessesNaming(const std::string& text) {
+  int count = 0;
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  while (dirent* e = readdir(proc)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+    std::string cmdline = ReadFileOrEmpty(std::string("/proc/") + e->d_name + "/cmdline");
+    if (HasText(cmdline, text)) ++count;
+  }
+  closedir(proc);
+  return count;
+}
+
+// Waits up to ten seconds for `dir` to hold `name`.
+bool Arrives(const std::string& dir, const std::string& name) {
+  for (int i = 0; i < 500; ++i) {
+    if (FileExistsAt(dir + name)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Two installations of ours linked both ways: A (2:250/100) forwards a long-named
+// file to its downlink B (2:250/2), B forwards a file of its own uplink to A.
+// Each one's crashmail turns the attaches into flow files; B's binkd listens on a
+// free loopback port, A's binkd calls it once, and the one session carries the
+// files both ways; then each `zelkor FILE` tosses what it received.
+TEST(BinkdChainTest, FilesPassBetweenTwoInstallationsInBothDirections) {
+  if (!CrashmailInstalled() || !BinkdInstalled())
+    GTEST_SKIP() << "crashmail or binkd is not installed (scripts/bootstrap.sh installs "
+                    "them)";
+  Chain a;  // uplink 2:250/1, downlink 2:250/2 (B)
+  ASSERT_EQ(a.inst.AddArea("BACKAREA", 2, "2", ""), 3);
+  Installation b;
+  ConfigRecord config = b.Config();
+  config.Address[0] = {2, 250, 2, 0};
+  b.WriteConfig(config);
+  ASSERT_EQ(b.AddNode("2:250/100", "PW2", 9, "System A"), 1);
+  ASSERT_EQ(b.AddNode("2:250/5", "UP5", 9, "Uplink of B"), 2);
+  ASSERT_EQ(b.AddArea("TESTAREA", 1, "1", ""), 1);
+  ASSERT_EQ(b.AddArea("BACKAREA", 1, "2", "1"), 2);
+
+  a.DropTic("LONG.TIC", {std::string("File ") + kLongName}, kLongName);
+  TicDrop back;
+  back.tic_name = "back.tic";
+  back.name_lines = {"File BACK.ZIP"};
+  back.disk_name = "BACK.ZIP";
+  back.area = "BACKAREA";
+  back.from = "2:250/5";
+  back.pw = "UP5";
+  const std::string back_data = "from the other side " + std::string(2000, 'b');
+  DropTicInto(b, back, back_data);
+  ASSERT_EQ(a.inst.Zelkor({"FILE"}).exit_code, 0);
+  ASSERT_EQ(b.Zelkor({"FILE"}).exit_code, 0);
+  ASSERT_EQ(a.inst.Files("queue"), std::vector<std::string>{kLongName}) << a.inst.Log();
+  ASSERT_EQ(b.Files("queue"), std::vector<std::string>{"BACK.ZIP"}) << b.Log();
+
+  TempDir mail_a, mail_b;
+  std::map<std::string, std::set<std::string>> flows;
+  CrashmailSetup crash_a{mail_a.path(), a.inst / "netmail/", "2:250/100.0", {"2:250/2.0"},
+                         true};
+  CrashmailSetup crash_b{mail_b.path(), b / "netmail/", "2:250/2.0", {"2:250/100.0"}, true};
+  ASSERT_TRUE(RunCrashmailScan(crash_a, &flows));
+  ASSERT_TRUE(RunCrashmailScan(crash_b, &flows));
+
+  const std::string password = "SESSIONPW";
+  BinkdSetup binkd_a{mail_a.path(), "2:250/100", mail_a / "outbound",
+                     a.inst / "secure/", a.inst / "inbound/", FreeLoopbackPort(), {}};
+  BinkdSetup binkd_b{mail_b.path(), "2:250/2", mail_b / "outbound",
+                     b / "secure/", b / "inbound/", FreeLoopbackPort(), {}};
+  ASSERT_NE(binkd_a.port, 0);
+  ASSERT_NE(binkd_b.port, 0);
+  binkd_a.links = {{"2:250/2", binkd_b.port, password}};
+  binkd_b.links = {{"2:250/100", 0, password}};
+  std::string config_a = WriteBinkdConfig(binkd_a);
+  std::string config_b = WriteBinkdConfig(binkd_b);
+  {
+    BinkdServer server(config_b, binkd_b.port);
+    ASSERT_TRUE(server.running()) << ReadFileOrEmpty(mail_b / "binkd.log");
+    ASSERT_TRUE(PollWithBinkd(config_a, "2:250/2")) << ReadFileOrEmpty(mail_a / "binkd.log");
+    // A password-protected session delivers into the secure inbound.
+    EXPECT_TRUE(Arrives(b / "secure/", kLongName)) << ReadFileOrEmpty(mail_b / "binkd.log");
+    EXPECT_TRUE(Arrives(a.inst / "secure/", "BACK.ZIP"))
+        << ReadFileOrEmpty(mail_a / "binkd.log");
+  }
+  EXPECT_EQ(ProcessesNaming(config_a), 0);
+  EXPECT_EQ(ProcessesNaming(config_b), 0);  // nothing left running
+
+  // B tosses A's long-named file into its area under an alias; A tosses B's.
+  ASSERT_EQ(b.Zelkor({"FILE"}).exit_code, 0);
+  ASSERT_EQ(a.inst.Zelkor({"FILE"}).exit_code, 0);
+  std::string log_a = a.inst.Log(), log_b = b.Log();
+  EXPECT_EQ(ReadFileOrEmpty(b / "wildcat/files/1/VERY_L~1.GZ"), a.data) << log_b;
+  EXPECT_TRUE(HasText(log_b, "   * VERY_L~1.GZ Successfully added to WildCat! Area Number 1"))
+      << log_b;
+  EXPECT_EQ(ReadFileOrEmpty(a.inst / "wildcat/files/2/BACK.ZIP"), back_data) << log_a;
+  EXPECT_TRUE(HasText(log_a, "   * BACK.ZIP Successfully added to WildCat! Area Number 2"))
+      << log_a;
+  EXPECT_TRUE(b.Files("secure").size() <= 1u);  // at most crashmail's netmail packet
+  // Each side's second run also freed its queue: crashmail had taken the files over.
+  EXPECT_TRUE(a.inst.Files("queue").empty());
+  EXPECT_TRUE(b.Files("queue").empty());
 }
 
 }  // namespace

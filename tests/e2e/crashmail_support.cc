@@ -13,6 +13,14 @@ namespace zk::test {
 bool CrashmailInstalled() { return system("command -v crashmail >/dev/null 2>&1") == 0; }
 
 std::string CrashmailPrefs(const std::string& dir, const std::string& netmail_dir) {
+  CrashmailSetup setup;
+  setup.dir = dir;
+  setup.netmail_dir = netmail_dir;
+  return CrashmailPrefs(setup);
+}
+
+std::string CrashmailPrefs(const CrashmailSetup& setup) {
+  const std::string& dir = setup.dir;
   std::string p;
   auto line = [&](const std::string& s) { p += s + "\n"; };
   line("SYSOP \"Test Sysop\"");
@@ -28,14 +36,31 @@ std::string CrashmailPrefs(const std::string& dir, const std::string& netmail_di
   line("PACKETDIR \"" + (dir + "outbound") + "\"");
   line("STATSFILE \"" + (dir + "stats") + "\"");
   line("FILEATTACH \"*:*/*.*\"");
-  line("AKA 2:250/100.0");
+  if (setup.allow_kill_sent) line("ALLOWKILLSENT");
+  line("AKA " + setup.aka);
   line("DOMAIN \"FidoNet\"");
-  for (const char* node : {"2:250/3.0", "2:250/7.0", "2:250/9.1"}) {
-    line(std::string("NODE ") + node + " \"\" \"\"");
-    line(std::string("ROUTE \"") + node + "\" \"" + node + "\" 2:250/100.0");
+  for (const std::string& node : setup.nodes) {
+    line("NODE " + node + " \"\" \"\"");
+    line("ROUTE \"" + node + "\" \"" + node + "\" " + setup.aka);
   }
-  line("NETMAIL \"NETMAIL\" 2:250/100.0 MSG \"" + netmail_dir + "\"");
+  line("NETMAIL \"NETMAIL\" " + setup.aka + " MSG \"" + setup.netmail_dir + "\"");
   return p;
+}
+
+std::vector<std::string> FlowFileEntries(const std::string& flow_path) {
+  std::vector<std::string> entries;
+  std::string text = ReadFileOrEmpty(flow_path);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    std::string entry = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!entry.empty() && (entry[0] == '^' || entry[0] == '#' || entry[0] == '~'))
+      entry.erase(0, 1);
+    if (!entry.empty()) entries.push_back(entry);
+  }
+  return entries;
 }
 
 std::map<std::string, std::set<std::string>> FlowFiles(const std::string& outbound) {
@@ -51,16 +76,8 @@ std::map<std::string, std::set<std::string>> FlowFiles(const std::string& outbou
           name.compare(name.size() - 2, 2, "lo") != 0)
         continue;
       std::set<std::string>& listed = flows[sub + name];
-      std::string text = ReadFileOrEmpty(outbound + sub + name);
-      size_t pos = 0;
-      while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
-        std::string entry = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (entry.empty()) continue;
+      for (const std::string& entry : FlowFileEntries(outbound + sub + name))
         listed.insert(entry.substr(entry.find_last_of('/') + 1));
-      }
     }
   }
   return flows;
@@ -68,8 +85,17 @@ std::map<std::string, std::set<std::string>> FlowFiles(const std::string& outbou
 
 bool RunCrashmailScan(const std::string& dir, const std::string& netmail_dir,
                       std::map<std::string, std::set<std::string>>* flows) {
+  CrashmailSetup setup;
+  setup.dir = dir;
+  setup.netmail_dir = netmail_dir;
+  return RunCrashmailScan(setup, flows);
+}
+
+bool RunCrashmailScan(const CrashmailSetup& setup,
+                      std::map<std::string, std::set<std::string>>* flows) {
+  const std::string& dir = setup.dir;
   for (const char* sub : {"inbound", "outbound", "tmp"}) mkdir((dir + sub).c_str(), 0755);
-  WriteFile(dir + "crashmail.prefs", CrashmailPrefs(dir, netmail_dir));
+  WriteFile(dir + "crashmail.prefs", CrashmailPrefs(setup));
   RunOptions options;
   options.cwd = dir;
   RunResult r = RunProgram(
