@@ -37,11 +37,6 @@ class ConferenceRequest : public RequestMessage {
   MsgHeader header_;
 };
 
-AreaMgrDisplay& Display(const AreaMgrContext& ctx) {
-  static AreaMgrDisplay none;
-  return ctx.display ? *ctx.display : none;
-}
-
 void HandleConferenceMessage(const AreaMgrContext& ctx, Conference& conf, int position) {
   MsgHeader header;
   ReadHeaderAt(position, conf, header);
@@ -49,7 +44,7 @@ void HandleConferenceMessage(const AreaMgrContext& ctx, Conference& conf, int po
   const bool to_area_manager = IsAreaMgrName(*ctx.config, header.ToName);
   MsgHeader shown = header;
   if (to_area_manager) shown.Subject = kHiddenSubject;
-  Display(ctx).ShowMessage(shown);
+  DisplayOf(ctx).ShowMessage(shown);
   if ((header.MsgFlags & kMsgDeleted) || !to_area_manager) return;
   ConferenceRequest request(conf, position, header);
   HandleRequest(ctx, request);
@@ -76,7 +71,7 @@ void RunAreaManager(const AreaMgrContext& ctx) {
     return;
   }
   const ConferenceSummary summary = ConferenceInfo(conf);
-  Display(ctx).ShowNumbers(summary.first, summary.highest, summary.active);
+  DisplayOf(ctx).ShowNumbers(summary.first, summary.highest, summary.active);
   MsgHeader first;
   int position = std::max(1, FindMessage(summary.first, conf, first));
   LogLine("* Scanning NetMail for Requests");

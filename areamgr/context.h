@@ -42,6 +42,12 @@ struct AreaMgrContext {
   AreaMgrDisplay* display = nullptr;  // nullptr: nothing shown
 };
 
+// The context's display, or one that shows nothing.
+inline AreaMgrDisplay& DisplayOf(const AreaMgrContext& ctx) {
+  static AreaMgrDisplay none;
+  return ctx.display ? *ctx.display : none;
+}
+
 // The sender name and program identification of every message we write.
 inline constexpr char kReplyFromName[] = "Zelkor v1.0.g2";
 

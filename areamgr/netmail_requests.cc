@@ -137,8 +137,7 @@ void AnswerStoredRequests(const AreaMgrContext& ctx) {
   if (config.NetMailDir.empty()) return;
   const std::vector<StoredEntry> entries = NumberedMessages(config.NetMailDir);
   LogLine("* Scanning stored NetMail for Requests");
-  AreaMgrDisplay none;
-  AreaMgrDisplay& display = ctx.display ? *ctx.display : none;
+  AreaMgrDisplay& display = DisplayOf(ctx);
   if (!entries.empty())
     display.ShowNumbers(entries.front().number, entries.back().number,
                         static_cast<unsigned>(entries.size()));

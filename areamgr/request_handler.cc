@@ -16,11 +16,6 @@ constexpr char kCrLf[] = "\r\n";
 constexpr std::string_view kSendTicOption = "SENDTIC=";
 constexpr std::string_view kAutoAddOption = "AUTOADD=";
 
-AreaMgrDisplay& Display(const AreaMgrContext& ctx) {
-  static AreaMgrDisplay none;
-  return ctx.display ? *ctx.display : none;
-}
-
 // A screen line and the log line that carries the same text after its mark.
 void Report(const std::string& text, const char* mark = "* ") {
   ConsoleLine(text);
@@ -174,7 +169,7 @@ bool PasswordMatches(const NodeRecord& node, std::string_view subject) {
 }
 
 void HandleRequest(const AreaMgrContext& ctx, RequestMessage& request) {
-  AreaMgrDisplay& display = Display(ctx);
+  AreaMgrDisplay& display = DisplayOf(ctx);
   display.ShowValidRequest("YES");
   const FidoAddress from = request.FromAddress();
   uint32_t ref = 0;

@@ -2,12 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
+#include "areamgr/default_templates.h"
 #include "areamgr/replies.h"
 #include "core/config.h"
+#include "core/console.h"
+#include "db/areadb.h"
 #include "db/nodedb.h"
+#include "fido/stored_message.h"
+#include "platform/dir.h"
+#include "testing/test_support.h"
 
 namespace zk {
 namespace {
+
+bool MakeTestDirs(const test::TempDir& dir) {
+  return MakeDirectories(dir / "netmail") && MakeDirectories(dir / "templates");
+}
 
 TEST(AreaMgrNameTest, TrimmedUpperCasedAndNeverEmpty) {
   ConfigRecord c;
@@ -67,6 +80,118 @@ TEST(ReplyHeaderTest, AddressesAndAttributesFromTheNode) {
   n.UseAka = 99;  // out of range: the main address
   StoredMessageHeader h = ReplyHeader(c, n, "S");
   EXPECT_EQ(h.OrigNode, 100);
+}
+
+// A request held in memory.
+class FakeRequest : public RequestMessage {
+ public:
+  explicit FakeRequest(std::string text) : text_(std::move(text)) {}
+  const std::string& FromName() const override { return from_; }
+  const std::string& ToName() const override { return to_; }
+  const std::string& Subject() const override { return subject_; }
+  FidoAddress FromAddress() const override { return {2, 250, 200, 0}; }
+  FidoAddress ToAddress() const override { return {2, 250, 100, 0}; }
+  std::string ReadText() override { return text_; }
+  void MarkHandled() override { ++marks; }
+  int marks = 0;
+
+ private:
+  std::string from_ = "Down One", to_ = "AREAMGR", subject_ = "PW", text_;
+};
+
+// A database whose records vanish between their lookup and the change, as when
+// the sysop deletes one in the editor while the area manager runs.
+template <typename Database>
+class Vanishing : public Database {
+ public:
+  void ReadRecord(uint32_t ref, uint8_t* rec) override {
+    Database::ReadRecord(ref, rec);
+    if (vanish_next_) {
+      vanish_next_ = false;
+      this->Delete(ref, rec);
+    }
+  }
+  void VanishNext() { vanish_next_ = true; }
+
+ private:
+  bool vanish_next_ = false;
+};
+
+class NullConsole : public ConsoleSink {
+ public:
+  void Write(std::string_view t) override { text += t; }
+  void NewLine() override { text += '\n'; }
+  void ClearScreen() override {}
+  void ShowStatusText(std::string_view) override {}
+  void Flush() override {}
+  std::string text;
+};
+
+TEST(RequestHandlerTest, ChangesThatCannotBeStoredAreReportedAsErrors) {
+  test::TempDir dir;
+  ASSERT_TRUE(MakeTestDirs(dir));
+  Vanishing<AreaDatabase> areas;
+  ASSERT_TRUE(areas.Open(dir / "ALLAREAS", false, false, 1, kAreaRecordSize));
+  Vanishing<NodeDatabase> node_db;
+  ASSERT_TRUE(node_db.Open(dir / "ALLNODES", false, false, 2, kNodeRecordSize));
+  NodeDatabase* nodes = &node_db;
+  NodeRecord node;
+  node.NodeSysop = "Down One";
+  node.NodeAddress = {2, 250, 200, 0};
+  node.AreaMgrPw = "PW";
+  node.NodeGroups[0] = node.NodeSecFlags[0] = true;
+  node.NodeFlags = kNodeActive | kNodeAreaMgrAccess;
+  ASSERT_TRUE(nodes->AddNewNode(&node));
+  for (const char* tag : {"GONE", "AWAY"}) {
+    AreaRecord a;
+    a.AreaTag = tag;
+    a.AreaGroup = 1;
+    a.AreaFlags = kAreaActive | kAreaUsesAreaMgr;
+    a.AreaSecFlags[0] = true;
+    AddSendTo(a, node.NodeId);
+    ASSERT_TRUE(areas.AddNewArea(&a));
+  }
+  ConfigRecord config;
+  config.Address[0] = {2, 250, 100, 0};
+  config.NetMailDir = dir / "netmail/";
+  config.TemplateDir = dir / "templates/";
+  config.AreaMgrName[0] = "AREAMGR";
+  MakewildRecord board;
+  AreaMgrContext ctx{&config, &board, &areas, nodes, dir.path(), nullptr};
+  NullConsole console;
+  SetConsole(&console);
+
+  FakeRequest plus("+GONE\r");
+  areas.VanishNext();
+  HandleRequest(ctx, plus);
+  FakeRequest minus("-AWAY\r");
+  areas.VanishNext();
+  HandleRequest(ctx, minus);
+  // The node itself vanishes before its option change is stored: it is not told
+  // that the change was made.
+  FakeRequest option("%SENDTIC=Y\r");
+  node_db.VanishNext();
+  HandleRequest(ctx, option);
+  SetConsole(nullptr);
+
+  EXPECT_EQ(plus.marks, 1);
+  EXPECT_EQ(minus.marks, 1);
+  EXPECT_NE(console.text.find("\nError adding Area GONE to Down One"), std::string::npos);
+  EXPECT_NE(console.text.find("\nError removing Area AWAY from Down One"), std::string::npos);
+  std::vector<std::string> texts;
+  for (const std::string& name : test::ListDir(config.NetMailDir)) {
+    StoredMessage m;
+    ASSERT_TRUE(ParseStoredMessage(test::ReadFileOrEmpty(config.NetMailDir + name), &m));
+    texts.push_back(m.text);
+  }
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "Error adding Area GONE notifiy your HUB\r");
+  EXPECT_EQ(texts[1], "Error removing Area AWAY notifiy your HUB\r");
+  EXPECT_EQ(texts[2], "Error changing your options notifiy your HUB\r");
+  EXPECT_NE(console.text.find("\nError changing the options of Down One"),
+            std::string::npos);
+  areas.Done();
+  node_db.Done();
 }
 
 }  // namespace

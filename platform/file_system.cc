@@ -193,6 +193,11 @@ FileStep LinkOrCopy(const std::string& source, const std::string& destination) {
       fs.Remove(temporary);
       return {err, source};
     }
+    // A destination that already was a link to the source (placed by a run that
+    // was killed before it finished) makes the rename a no-op that keeps the
+    // temporary name.
+    struct stat st;
+    if (::lstat(temporary.c_str(), &st) == 0) fs.Remove(temporary);
     return {};
   }
   if (err != kDosNotSameDevice) return {err, source};

@@ -107,6 +107,13 @@ TEST(FileSystemTest, LinkOrCopyKeepsTheSourceAndReplacesTheDestination) {
     EXPECT_EQ(st.st_nlink, separate ? 1u : 2u);
     EXPECT_EQ(Leftovers(to.path()), std::vector<std::string>{});
 
+    // A destination that is a link to the source already stays the one file.
+    if (!separate) {
+      ASSERT_TRUE(LinkOrCopy(from / "A.ZIP", to / "A.ZIP").ok());
+      EXPECT_EQ(test::ReadFileOrEmpty(to / "A.ZIP"), "new data");
+      EXPECT_EQ(Leftovers(to.path()), std::vector<std::string>{});
+    }
+
     // A failed rename of the link leaves the old destination.
     test::WriteFile(to / "A.ZIP", "old data");
     fs.Plan({Fault::kRename, 1});

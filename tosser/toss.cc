@@ -133,6 +133,17 @@ bool PlaceInFileArea(const std::string& source, const std::string& destination) 
   return true;
 }
 
+// The file at `path` in a file area was placed there from `source` by an earlier
+// toss of this TIC: on one filesystem it is a link to it (PlaceInFileArea), on
+// another a copy of the same size and CRC-32.
+bool HoldsSameFile(const std::string& path, const std::string& source) {
+  struct stat a, b;
+  if (lstat(path.c_str(), &a) != 0 || stat(source.c_str(), &b) != 0 || !S_ISREG(a.st_mode))
+    return false;
+  if (a.st_dev == b.st_dev) return a.st_ino == b.st_ino;
+  return a.st_size == b.st_size && FileCrcText(path) == FileCrcText(source);
+}
+
 void DeleteInboundFile(const std::string& path) {
   if (int error = DeleteFile(path); error != kDosOk && error != kDosFileNotFound)
     LogIoError(error, path);
@@ -229,8 +240,13 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   ShowAreaLine(std::to_string(area.WcFileArea) + "- " + fa.AreaTitle);
   std::string source = t.FilePath();
   std::string area_dir = fa.AreaPath.empty() ? "" : AddBackslash(fa.AreaPath);
-  // The area lists DOS names: a long name is stored under an alias.
-  std::string dos_name = area_dir.empty() ? "" : AreaFileName(area_dir, t.tic.File);
+  // The area lists DOS names: a long name is stored under an alias, the one it
+  // already has when a killed run placed this file there before.
+  std::string dos_name =
+      area_dir.empty() ? ""
+                       : AreaFileName(area_dir, t.tic.File, [&](const std::string& path) {
+                           return HoldsSameFile(path, source);
+                         });
   std::string destination = area_dir + dos_name;
   // Without a file-area directory the file would land in the current directory.
   if (dos_name.empty() || !PlaceInFileArea(source, destination)) {

@@ -1,6 +1,6 @@
 #include "wildcat/dos_name.h"
 
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/text.h"
@@ -66,15 +66,24 @@ std::string MakeDosAlias(std::string_view long_name,
   return "";
 }
 
-std::string AreaFileName(const std::string& dir, const std::string& name) {
+std::string AreaFileName(const std::string& dir, const std::string& name,
+                         const std::function<bool(const std::string&)>& is_this_file) {
   if (IsDosName(name)) return name;
   std::vector<std::string> names;
   ListFileNames(dir, "*.*", &names);
-  std::unordered_set<std::string> present;
-  for (const std::string& n : names) present.insert(UpCaseText(n));
-  return MakeDosAlias(name, [&](const std::string& alias) {
-    return present.count(UpCaseText(alias)) != 0;
+  std::unordered_map<std::string, std::string> present;  // upper case -> on disk
+  for (const std::string& n : names) present.emplace(UpCaseText(n), n);
+  std::string reused;
+  std::string alias = MakeDosAlias(name, [&](const std::string& candidate) {
+    auto it = present.find(UpCaseText(candidate));
+    if (it == present.end()) return false;
+    if (is_this_file && is_this_file(dir + it->second)) {
+      reused = it->second;
+      return false;
+    }
+    return true;
   });
+  return reused.empty() ? alias : reused;
 }
 
 }  // namespace zk

@@ -26,7 +26,12 @@ std::string MakeDosAlias(std::string_view long_name,
 
 // The name under which a file named `name` is stored in the area directory `dir`:
 // `name` itself when it is a DOS name (an existing file of that name is replaced),
-// otherwise an alias that no file in `dir` has in any letter case.
-std::string AreaFileName(const std::string& dir, const std::string& name);
+// otherwise an alias that no file in `dir` has in any letter case, or the alias of
+// a file in `dir` for which `is_this_file` (given its path) answers true: the same
+// file met again (a TIC processed once more after a killed run) keeps its alias
+// instead of taking another.
+std::string AreaFileName(const std::string& dir, const std::string& name,
+                         const std::function<bool(const std::string&)>& is_this_file =
+                             nullptr);
 
 }  // namespace zk

@@ -66,6 +66,15 @@ TEST(DosNameTest, AnAreaFileNameIsUniqueInItsDirectoryInAnyCase) {
   EXPECT_EQ(AreaFileName(area, "HELLO.ZIP"), "HELLO.ZIP");  // a DOS name replaces
   EXPECT_EQ(AreaFileName(area, "hello.zip"), "hello.zip");
   EXPECT_EQ(AreaFileName(dir / "missing/", "long name.zip"), "LONGNA~1.ZIP");
+
+  // The same file met again keeps the alias it has, in its letter case.
+  test::WriteFile(area + "VERY_L~2.GZ", "same");
+  auto holds_same = [](const std::string& path) { return test::ReadFileOrEmpty(path) == "same"; };
+  EXPECT_EQ(AreaFileName(area, "Very_Long_File_Name_2026.tar.gz", holds_same), "VERY_L~2.GZ");
+  auto holds_old = [](const std::string& path) { return test::ReadFileOrEmpty(path) == "old"; };
+  EXPECT_EQ(AreaFileName(area, "Very_Long_File_Name_2026.tar.gz", holds_old), "very_l~1.gz");
+  auto never = [](const std::string&) { return false; };
+  EXPECT_EQ(AreaFileName(area, "Very_Long_File_Name_2026.tar.gz", never), "VERY_L~3.GZ");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // left as stored messages in the netmail directory), the real program, and the
 // replies it leaves in the netmail directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -503,6 +505,48 @@ TEST_F(AreaMgrTest, StoredMessagesInTheNetmailDirectoryAreAnsweredOnce) {
   // Nothing is answered twice, and our replies are never taken as requests.
   Run();
   EXPECT_EQ(Replies().size(), 7u);
+}
+
+TEST_F(AreaMgrTest, GarbageInTheNetmailDirectoryIsLeftAlone) {
+  const std::string dir = inst / "netmail/";
+  const FidoAddress node{2, 250, 200, 0}, us{2, 250, 100, 0};
+  // Shorter than a header; a header of random bytes named to AREAMGR; a link to a
+  // request outside the directory; a FIFO; a request from a stranger whose name
+  // field has no closing NUL.
+  WriteFile(dir + "11.msg", "AREAMGR");
+  std::string noise(400, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 131 % 251 + 1);
+  noise.replace(36, 8, std::string("AREAMGR\0", 8));
+  WriteFile(dir + "12.msg", noise);
+  WriteStored(inst.home(), "outside.msg", "AREAMGR", node, us, 0, "SECRET", "+OPEN\r");
+  const std::string outside = ReadFileOrEmpty(inst / "outside.msg");
+  ASSERT_EQ(symlink((inst / "outside.msg").c_str(), (dir + "13.msg").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir + "14.msg").c_str(), 0644), 0);
+  WriteStored(dir, "15.msg", "AREAMGR", FidoAddress{3, 3, 3, 0}, us, 0, "x", "+OPEN\r");
+  std::string stranger = ReadFileOrEmpty(dir + "15.msg");
+  stranger.replace(0, 36, std::string(36, '\xFF'));
+  WriteFile(dir + "15.msg", stranger);
+  const std::string noise_before = ReadFileOrEmpty(dir + "12.msg");
+  const std::vector<std::string> home_before = ListDir(inst.home());
+
+  Run();
+  EXPECT_EQ(ReadFileOrEmpty(inst / "outside.msg"), outside);
+  EXPECT_EQ(ReadFileOrEmpty(dir + "12.msg"), noise_before);
+  EXPECT_EQ(ReadFileOrEmpty(dir + "11.msg"), "AREAMGR");
+  EXPECT_EQ(AreaSendTo("OPEN"), "[]");
+  std::vector<std::string> home_after = ListDir(inst.home());
+  home_after.erase(std::remove(home_after.begin(), home_after.end(), "ZELKOR.LOG"),
+                   home_after.end());
+  EXPECT_EQ(home_after, home_before);  // nothing written outside the netmail directory
+  // Only the stranger got an answer, to its own address, its name cut to the field.
+  std::vector<std::string> names = ListDir(dir);
+  ASSERT_EQ(names.size(), 6u);
+  StoredMessage reply;
+  ASSERT_TRUE(ParseStoredMessage(ReadFileOrEmpty(dir + "16.msg"), &reply));
+  EXPECT_EQ(reply.header.Subject, "AreaMgr Error!");
+  EXPECT_EQ(AddressText(reply.dest), "3:3/3.0");
+  EXPECT_EQ(reply.header.ToName, std::string(35, '\xFF'));
+  EXPECT_EQ(static_cast<uint8_t>(ReadFileOrEmpty(dir + "15.msg")[186]), 0x04);
 }
 
 TEST_F(AreaMgrTest, BadRequestsGiveClearResults) {

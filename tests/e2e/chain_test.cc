@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -147,6 +148,33 @@ TEST(LongNameTest, TwoLongNamesWithOneBeginningGetTwoAliases) {
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(JsonField(files[1], "FileName"), "VERY_L~2.GZ");
   EXPECT_EQ(JsonField(files[1], "LongDescription"), "Very_Long_File_Name_2027.tar.gz");
+}
+
+// A run killed after the file was placed in the area (a link to the inbound file)
+// leaves the TIC and its file inbound; the next run must not take a second alias.
+TEST(LongNameTest, ATicProcessedAgainAfterAKillKeepsItsAlias) {
+  for (bool listed : {false, true}) {
+    SCOPED_TRACE(listed ? "killed after the listing" : "killed before the listing");
+    Chain chain;
+    chain.DropTic("LONG.TIC", {std::string("File ") + kLongName}, kLongName);
+    std::string tic = ReadFileOrEmpty(chain.inst / "inbound/LONG.TIC");
+    std::string inbound = chain.inst / "inbound/" + kLongName;
+    std::string placed = chain.inst / "wildcat/files/1/VERY_L~1.GZ";
+    if (listed) {
+      ASSERT_EQ(chain.inst.Zelkor({"FILE"}).exit_code, 0);
+      WriteFile(chain.inst / "inbound/LONG.TIC", tic);
+      ASSERT_EQ(link(placed.c_str(), inbound.c_str()), 0);
+    } else {
+      ASSERT_EQ(link(inbound.c_str(), placed.c_str()), 0);
+    }
+    ASSERT_EQ(chain.inst.Zelkor({"FILE"}).exit_code, 0);
+    EXPECT_EQ(chain.inst.Files("wildcat/files/1"),
+              std::vector<std::string>{"VERY_L~1.GZ"});
+    std::vector<std::string> files = chain.FileDb(1);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(JsonField(files[0], "LongDescription"), kLongName);
+    EXPECT_TRUE(chain.inst.Files("inbound").empty());
+  }
 }
 
 TEST(LongNameTest, APassThroughAreaForwardsUnderTheLongName) {
