@@ -279,6 +279,34 @@ TEST_F(HatchTest, ADirectoryAFifoOrNothingIsRefused) {
   }
   EXPECT_TRUE(Contains(inst.Log(), "   ! Unable to move file to work directory\r\n"));
   EXPECT_TRUE(FlagReleased());
+
+  // A work directory that cannot take the copy: the same message, after the I/O
+  // error report of the copy.
+  ASSERT_EQ(rmdir((inst / "work").c_str()), 0);
+  RunResult r = Hatch({"/A:MYECHO", "/F:" + SourceFile()});
+  EXPECT_TRUE(Contains(r.out, "\nUnable to move file to work directory"));
+  EXPECT_TRUE(Contains(inst.Log(), "   ! Problem File : " + inst / "work/NODELIST.Z58\r\n"));
+  EXPECT_TRUE(inst.Files("outtic").empty());
+  EXPECT_EQ(ReadFileOrEmpty(SourceFile()), data);
+}
+
+// A name with a blank cannot stand in a file-attach subject: nothing is sent, and
+// the work files, which could never be forwarded, are removed.
+TEST_F(HatchTest, ANameNoAttachCanCarryIsNotHatched) {
+  WriteFile(Source() + "My File.zip", data);
+  RunResult r = Hatch({"/A:MYECHO", "/F:" + Source() + "My File.zip"});
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(Contains(r.out, "\nError hatching file!"));
+  EXPECT_TRUE(Contains(inst.Log(), "   ! File name cannot be sent in a file-attach message"));
+  EXPECT_TRUE(inst.Files("outtic").empty());
+  EXPECT_TRUE(inst.Files("netmail").empty());
+  EXPECT_TRUE(inst.Files("work").empty());
+  EXPECT_EQ(ReadFileOrEmpty(Source() + "My File.zip"), data);
+  // A name with a control character cannot stand in a TIC line at all.
+  WriteFile(Source() + "bad\x01name.zip", data);
+  r = Hatch({"/A:MYECHO", "/F:" + Source() + "bad\x01name.zip"});
+  EXPECT_TRUE(Contains(r.out, "\nUnable to move file to work directory"));
+  EXPECT_TRUE(inst.Files("work").empty());
 }
 
 TEST_F(HatchTest, AFileInTheWorkDirectoryItselfIsNotDeleted) {
