@@ -16,6 +16,7 @@
 #include "tosser/file_moves.h"
 #include "tosser/dupe_check.h"
 #include "tosser/forward.h"
+#include "tosser/forward_record.h"
 #include "tosser/status_screen.h"
 
 namespace zk {
@@ -148,6 +149,9 @@ void RunHatchStep(const TossContext& ctx, HatchRequest request) {
   }
   DeleteFile(tic_path);
   DeleteFile(work_copy);
+  // The hatch is finished: the record that kept a failed one from sending twice
+  // has served.
+  RemoveForwardRecord(config.WorkDir, config.WorkDir, kHatchTicName);
 }
 
 }  // namespace zk

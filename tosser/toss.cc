@@ -20,6 +20,7 @@
 #include "tosser/bad_tic.h"
 #include "tosser/dupe_check.h"
 #include "tosser/forward.h"
+#include "tosser/forward_record.h"
 #include "tosser/keywords.h"
 #include "tosser/lists.h"
 #include "tosser/run_state.h"
@@ -350,9 +351,8 @@ bool AcceptDataFile(const TicInHand& t) {
   return false;
 }
 
-}  // namespace
-
-void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
+                     const std::string& dir) {
   TicInHand t{ctx, dir, {}, {}};
   ProcessingCounters& counters = Counters(ctx);
   if (!AcceptTicFile(ctx, entry, dir)) return;
@@ -445,6 +445,16 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     PassThrough(t, area, sent);
   else
     TossIntoFileArea(t, area);
+}
+
+}  // namespace
+
+void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+  ProcessTicSteps(ctx, entry, dir);
+  // A TIC that is gone (tossed, passed through, moved away) is finished: the record
+  // of its forward has served.
+  if (!PathExists(dir + entry.name))
+    RemoveForwardRecord(ctx.config->WorkDir, dir, entry.name);
 }
 
 }  // namespace zk
