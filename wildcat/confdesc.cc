@@ -16,6 +16,10 @@ namespace {
 constexpr size_t kMsgPathOffset = 532;
 constexpr size_t kMsgPathMax = 195;
 static_assert(kMsgPathOffset + 1 + kMsgPathMax == kConfDescReadSize);
+// The conference's name, a short string at the record's start; only read (the
+// BBS names its conferences, the system never renames one).
+constexpr size_t kConfNameOffset = 0;
+constexpr size_t kConfNameMax = 60;
 
 }  // namespace
 
@@ -28,6 +32,7 @@ ConfDescRecord DecodeConfDesc(const uint8_t* in) {
   ConfDescRecord r;
   std::memcpy(r.image.data(), in, kConfDescReadSize);
   r.MsgPath = DecodeShortString(in + kMsgPathOffset, kMsgPathMax);
+  r.Name = DecodeShortString(in + kConfNameOffset, kConfNameMax);
   return r;
 }
 

@@ -3,7 +3,8 @@
 // Record n (from 0) describes message conference n. A record is 728 bytes plus a
 // bitmap of one bit per file area, so its length depends on MAKEWILD.DAT's
 // FileAreaCount. The system reads only the first 728 bytes and uses the directory
-// of the conference's message files; the rest is Wildcat!'s and is kept in `image`.
+// of the conference's message files and, in the editor's conference picker, the
+// conference's name; the rest is Wildcat!'s and is kept in `image`.
 #pragma once
 
 #include <array>
@@ -21,6 +22,7 @@ size_t ConfDescRecordSize(uint16_t file_area_count);
 struct ConfDescRecord {
   std::array<uint8_t, kConfDescReadSize> image{};
   std::string MsgPath;  // directory of the conference's message files
+  std::string Name;     // the conference's name (offset 0, at most 60); decoded only
 };
 
 ConfDescRecord DecodeConfDesc(const uint8_t* in /* kConfDescReadSize */);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "testing/test_support.h"
 
 namespace zk {
@@ -26,6 +28,15 @@ TEST(ConfDescTest, LayoutByteForByte) {
   want[532] = 10;
   want.replace(533, 10, "/bbs/msgs/");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(out), kConfDescReadSize), want);
+}
+
+TEST(ConfDescTest, TheNameIsTheShortStringAtTheStart) {
+  uint8_t image[kConfDescReadSize] = {};
+  image[0] = 7;
+  std::memcpy(image + 1, "NetMail", 7);
+  EXPECT_EQ(DecodeConfDesc(image).Name, "NetMail");
+  image[0] = 200;  // damaged: cut to the field's 60 characters
+  EXPECT_EQ(DecodeConfDesc(image).Name.size(), 60u);
 }
 
 TEST(ConfDescTest, ReadsTheConferenceAtItsOffset) {

@@ -109,6 +109,11 @@ void TmuxPane::SendKeys(const std::vector<std::string>& keys) {
   Tmux(args);
 }
 
+void TmuxPane::Resize(int columns, int rows) {
+  Tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y",
+        std::to_string(rows)});
+}
+
 bool TmuxPane::WaitFor(const std::function<bool(const std::string&)>& done, int seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < deadline) {

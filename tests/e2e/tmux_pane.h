@@ -39,6 +39,10 @@ class TmuxPane {
   // tmux key names ("Escape", "Enter") or text.
   void SendKeys(const std::vector<std::string>& keys);
 
+  // Changes the window's size, as a sysop resizing the terminal window does (the
+  // program gets SIGWINCH).
+  void Resize(int columns, int rows);
+
   // Polls until `done(Screen())` holds; false after the deadline.
   bool WaitFor(const std::function<bool(const std::string&)>& done, int seconds = 60);
   bool WaitForText(const std::string& text, int seconds = 60);

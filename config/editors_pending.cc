@@ -1,0 +1,24 @@
+// The main-menu editors that are not in this build yet: each says so in a message
+// box and changes nothing.
+#include <string>
+
+#include "config/editors.h"
+#include "ui/message_box.h"
+
+namespace zk {
+namespace {
+
+void NotInThisBuild(ConfigRun& run, const char* what) {
+  MessageBox(*run.desk, std::string(what) + " is not available in this build");
+}
+
+}  // namespace
+
+void RunFileEchoManager(ConfigRun& run) { NotInThisBuild(run, "The File Echo Manager"); }
+void RunNodeManager(ConfigRun& run) { NotInThisBuild(run, "The Node Manager"); }
+void RunGroupManager(ConfigRun& run) { NotInThisBuild(run, "The Group Manager"); }
+void RunSecurityFlags(ConfigRun& run) { NotInThisBuild(run, "Security Flags"); }
+void RunAnnounceSetup(ConfigRun& run) { NotInThisBuild(run, "Announce Setup"); }
+void RunGlobalModify(ConfigRun& run) { NotInThisBuild(run, "Globally Modify"); }
+
+}  // namespace zk

@@ -1,0 +1,7 @@
+# zkconfig end-to-end tests: the editor in a real terminal (tmux, 80 x 25) on a
+# sample installation, its changes read back with zkadmin.
+zk_test(e2e_zkconfig_test SOURCES
+  tmux_pane.cc
+  zkconfig_e2e_test.cc
+  DEPS zk_e2e_support zk_core
+  NEEDS_PROGRAMS)
