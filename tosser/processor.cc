@@ -77,8 +77,12 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
     LogIoError(err, pattern);
     return false;
   }
+  // The TICs of this scan are committed to the file databases in batches; what
+  // waits is committed before the scan ends, whichever way it ends.
+  TossBatch batch;
   for (const DirEntry& entry : entries) {
     if (run_.State().abort_requested) {
+      batch.Commit();
       LogLine("* User Abort!  ESC key was pressed...");
       LogLine(kind == ScanKind::kBad ? "* Zelkor did not totaly finish it's operation"
                                      : "* Zelkor! did not totaly finish it's operation");
@@ -86,9 +90,12 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
     }
     LogLine(" * Current Tic File: " + entry.name);
     ShowCounters(counters);
-    ProcessTic(run_.Context(command_line_.RunSwitches), entry, dir);
+    TossContext ctx = run_.Context(command_line_.RunSwitches);
+    ctx.batch = &batch;
+    ProcessTic(ctx, entry, dir);
     if (counters.ToProcess > 0) --counters.ToProcess;
   }
+  batch.Commit();
   return true;
 }
 

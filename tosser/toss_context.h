@@ -25,6 +25,7 @@ inline constexpr uint16_t kSwitchNoCrc = 4;
 class AreaDatabase;
 class NodeDatabase;
 class DupeCheck;
+class TossBatch;
 
 struct TossContext {
   const ConfigRecord* config = nullptr;
@@ -35,6 +36,9 @@ struct TossContext {
   std::string home_dir;   // where ANNOUNCE.DAT lies
   DupeCheck* dupes = nullptr;  // the duplicate check of the run, when it has one
   RunState* state = nullptr;   // the run's counters and stop request (run_state.h)
+  // The TICs tossed but not yet committed (tosser/toss.h); without one, every
+  // TIC is committed on its own.
+  TossBatch* batch = nullptr;
 };
 
 // The counters of the run the context belongs to.
