@@ -44,6 +44,8 @@ struct TicInHand {
   // The file as it is named on disk, in any letter case; found once per TIC, since
   // a name in another case means reading the whole directory.
   std::string file_path;
+  // The TIC's bytes as read, for the downlinks' TICs (empty: read it again).
+  std::string text;
   std::string TicPath() const { return dir + tic.TicName; }
   const std::string& FilePath() const { return file_path; }
   bool Switch(uint16_t bit) const { return (ctx.switches & bit) != 0; }
@@ -285,7 +287,7 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
 
 // The last steps of a TIC once its batch is in the file database.
 void FinishFileAreaToss(const TossBatch::Entry& e, bool added) {
-  const TicInHand t{e.ctx, e.dir, e.tic, e.file_path};
+  const TicInHand t{e.ctx, e.dir, e.tic, e.file_path, {}};
   std::string number = std::to_string(e.area.WcFileArea);
   if (e.dos_name != t.tic.File)
     LogLine("* Long name \"" + NameForLog(t.tic.File) + "\" stored as " + e.dos_name);
@@ -424,10 +426,10 @@ namespace {
 void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
                      const std::string& dir) {
   if (ctx.batch && ctx.batch->Due()) ctx.batch->Commit();
-  TicInHand t{ctx, dir, {}, {}};
+  TicInHand t{ctx, dir, {}, {}, {}};
   ProcessingCounters& counters = Counters(ctx);
   if (!AcceptTicFile(ctx, entry, dir)) return;
-  if (!ReadTic(dir + entry.name, &t.tic)) {
+  if (!ReadTicKeepingText(dir + entry.name, kMaxTicSize, &t.tic, &t.text)) {
     ++counters.Bad;
     ConsoleLine("Error reading tic file");
     LogLine("! TIC file not read properly");
@@ -512,7 +514,7 @@ void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
     MoveToBadAndReport(t);
     return;
   }
-  ForwardResult sent = Forward(ctx, area, t.tic, dir, t.FilePath());
+  ForwardResult sent = Forward(ctx, area, t.tic, dir, t.FilePath(), t.text.empty() ? nullptr : &t.text);
   if (sent.name_unsendable) MoveToBadAndReport(t);
   if (!sent.go_on) return;
   if (area.WcFileArea == 0)

@@ -151,6 +151,16 @@ TEST(LongNameTest, TwoLongNamesWithOneBeginningGetTwoAliases) {
   EXPECT_EQ(JsonField(files[1], "LongDescription"), "Very_Long_File_Name_2027.tar.gz");
 }
 
+TEST(LongNameTest, TheAnnounceDatabaseNamesTheAlias) {
+  Chain chain;
+  chain.inst.Admin({"area", "set", "TESTAREA", "--flags", "17"});  // active, announce
+  chain.DropTic("LONG.TIC", {std::string("File ") + kLongName}, kLongName);
+  ASSERT_EQ(chain.inst.Zelkor({"FILE", "-UpdateAnnounce"}).exit_code, 0);
+  std::vector<std::string> records = JsonLines(chain.inst.Admin({"dump", "announce"}));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(JsonField(records[0], "FileName"), "VERY_L~1.GZ") << records[0];
+}
+
 // A run killed after the file was placed in the area (a link to the inbound file)
 // leaves the TIC and its file inbound; the next run must not take a second alias.
 TEST(LongNameTest, ATicProcessedAgainAfterAKillKeepsItsAlias) {

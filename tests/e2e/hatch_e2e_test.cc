@@ -210,6 +210,18 @@ TEST_F(HatchTest, AHatchGoesToEveryDownlinkWithItsOwnTic) {
   EXPECT_FALSE(Contains(log, "   !"));
 }
 
+// A sysop who hatches the same file again means it: the record that keeps a
+// forward from being sent twice, and the duplicate check, are for inbound TICs.
+TEST_F(HatchTest, TheSameFileHatchedTwiceIsSentTwice) {
+  inst.Admin({"area", "set", "MYECHO", "--flags", "8"});  // duplicate check on
+  ASSERT_EQ(HatchMyEcho().exit_code, 0);
+  ASSERT_EQ(HatchMyEcho().exit_code, 0);
+  EXPECT_EQ(inst.Files("outtic").size(), 4u);
+  EXPECT_EQ(Messages().size() % 4, 0u);
+  EXPECT_TRUE(inst.Files("work").empty());
+  EXPECT_FALSE(Contains(inst.Log(), "already forwarded"));
+}
+
 TEST_F(HatchTest, AnAreaWithoutDownlinksSendsNothingAndCleansUp) {
   RunResult r = Hatch({"/A:QUIET", "/F:" + SourceFile(), "/D:" + Source() + "desc.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
