@@ -88,6 +88,7 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
                                      : "* Zelkor! did not totaly finish it's operation");
       return false;
     }
+    HaltIfStopRequested();
     LogLine(" * Current Tic File: " + entry.name);
     ShowCounters(counters);
     TossContext ctx = run_.Context(command_line_.RunSwitches);
@@ -177,10 +178,13 @@ int Processor::Run() {
                    run_.State().abort_requested);
   TestCrashHook();
 
+  // A stop signal ends the run between steps and between TIC files.
   const uint16_t commands = command_line_.RunCommands;
+  HaltIfStopRequested();
   if (BitsSet(commands, kCommandAreaMgr)) {
     ShowAreaMgrBox();
     RunAreaManagerOfRun(run_.Context(command_line_.RunSwitches));
+    HaltIfStopRequested();
   }
   if (BitsSet(commands, kCommandFile)) {
     ShowTicBox();
@@ -192,6 +196,7 @@ int Processor::Run() {
     ConsoleLine("Now Proccessing Tic files!");
     RunInboundScan();
     ReportDuplicates();
+    HaltIfStopRequested();
   }
   if (BitsSet(commands, kCommandNotify)) RunNotifyPass();
   HaltProgram(0);
