@@ -50,14 +50,20 @@ void ProgressWindow::Advance(int pass) {
   ShowProgressRows();
 }
 
-// Desktop::Flush copies the whole image to video memory and sends all 25 rows to
-// the terminal. Between two progress calls only the window's two rows can change,
-// so they alone are copied and sent: video memory ends exactly as a Flush leaves it.
+// Every call is flushed to video memory, as the PC's screen was written. Between
+// two calls only the window's two rows can change, so they alone are copied: video
+// memory ends exactly as a Flush leaves it. The terminal then shows video memory at
+// most every kFrameInterval, as a monitor shows video memory at its own refresh
+// rate, and always the last call: a rebuild of 100,000 records (600,000 calls) would
+// otherwise spend most of its time in terminal output.
 void ProgressWindow::ShowProgressRows() {
   const ScreenImage& image = desk_.current();
   VideoScreen& screen = desk_.screen();
   std::lock_guard lock(screen.mutex());
   screen.video().CopyRows(image.cells, image.top, image.top + 1);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_shown_ < kFrameInterval && meter_.calls() < meter_.total()) return;
+  last_shown_ = now;
   screen.Show(image.top, image.top + 1);
 }
 

@@ -4,12 +4,13 @@
 //
 // The window is (1,9)-(79,14) with the blinking status "ReBuilding, Please wait...":
 // "Current Status:" and the status text on its first row, the track of ▒ and the
-// "%" on its second. Every update is composed in the window's image and sent to the
-// screen at once; only the window's two rows change, so only they are sent, which
-// keeps a rebuild of 100,000 records (600,000 updates) quick on a real terminal.
+// "%" on its second. Every update is composed in the window's image and flushed to
+// video memory at once; the terminal shows video memory at most 50 times a second
+// (and always the last update), as a monitor shows video memory at its refresh rate.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -38,8 +39,11 @@ class ProgressWindow {
  private:
   void ShowProgressRows();
 
+  static constexpr std::chrono::milliseconds kFrameInterval{20};
+
   Desktop& desk_;
   ProgressMeter meter_;
+  std::chrono::steady_clock::time_point last_shown_{};
   std::array<std::string, 5> key_status_;
   int blank_width_;
 };
