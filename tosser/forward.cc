@@ -249,7 +249,7 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
     }
     if (!copied) {
       if (!FitsAttachSubject(ctx.config->QueueDir, tic.File)) {
-        ++Counters().Bad;
+        ++Counters(ctx).Bad;
         ConsoleLine("File name cannot be sent in a file-attach message: " + tic.File);
         LogLine("! File name cannot be sent in a file-attach message (a blank, or more "
                 "than 71 characters with the queue directory): " + ctx.config->QueueDir +
@@ -259,7 +259,7 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
         return result;
       }
       if (!PlaceInQueue(file_path, ctx.config->QueueDir, ctx.config->QueueDir + tic.File)) {
-        ++Counters().Bad;
+        ++Counters(ctx).Bad;
         ConsoleLine("Unable to Copy file: " + tic.File);
         LogLine("! Unable to Copy file: " + tic.File);
         LogLine("* Proccessing Next Tic file");
@@ -284,8 +284,8 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
     }
     // Logged and counted only once the downlink's messages exist and are noted.
     LogLine("* File forwarded to '" + AddressText(d.node.NodeAddress) + "'");
-    ++Counters().Forwarded;
-    ShowCounters(Counters());
+    ++Counters(ctx).Forwarded;
+    ShowCounters(Counters(ctx));
     ++result.sent;
   }
   if (result.sent > 0 && !record.complete() && !record.MarkComplete())

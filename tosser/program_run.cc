@@ -25,6 +25,7 @@ TossContext ProgramRun::Context(uint16_t switches) const {
   ctx.switches = switches;
   ctx.home_dir = HomeDir();
   ctx.dupes = dupes_.get();
+  ctx.state = state_.get();
   return ctx;
 }
 

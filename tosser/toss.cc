@@ -75,7 +75,7 @@ bool RefuseUnusableName(const TicInHand& t) {
   for (const std::string* name : {&t.tic.File, &t.tic.LongName}) {
     std::string fault = TicFileNameFault(*name);
     if (fault.empty()) continue;
-    ++Counters().Bad;
+    ++Counters(t.ctx).Bad;
     ConsoleLine("File specified in " + t.tic.TicName + " " + fault + ".");
     LogLine("! File name in TIC file " + fault + ": \"" + NameForLog(*name) + "\"");
     if (MoveToBad(t.dir, t.tic.TicName, "", t.ctx.config->BadTicDir,
@@ -108,7 +108,7 @@ bool RefuseLoopedTic(const TicInHand& t) {
   for (const FidoAddress& hop : t.tic.PathAddresses) {
     for (const FidoAddress& own : t.ctx.config->Address) {
       if (own == FidoAddress{} || hop != own) continue;
-      ++Counters().Bad;
+      ++Counters(t.ctx).Bad;
       ConsoleLine("Tic file has looped back to this system!");
       LogLine("! Looped TIC: its Path already names our address " + AddressText(own));
       MoveToBadAndReport(t);
@@ -192,7 +192,7 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
       // A list that cannot be opened ends the TIC's steps; a failed write or close
       // is reported and the alias list and announce steps still run.
       if (!opened) {
-        ++Counters().Processed;
+        ++Counters(t.ctx).Processed;
         NextTic();
         return;
       }
@@ -200,7 +200,7 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
   }
   if (!file_path.empty() && !config.AliasFile.empty() && !t.tic.Magic.empty()) {
     if (int error = UpdateAliasList(config.AliasFile, t.tic.Magic, file_path)) {
-      ++Counters().Processed;
+      ++Counters(t.ctx).Processed;
       LogIoError(error, config.AliasFile);
       NextTic();
       return;
@@ -211,7 +211,7 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
     if (!file_path.empty()) announced.File = FileNamePart(file_path);
     AddToAnnounce(t.ctx.home_dir, area.WcFileArea, announced);
   }
-  ++Counters().Processed;
+  ++Counters(t.ctx).Processed;
   NextTic();
 }
 
@@ -225,7 +225,7 @@ void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult
   ShowAreaLine("0- PassThrough Area");
   if (sent.sent == 0) {
     // Nothing was queued: deleting the inbound copy would lose the file.
-    ++Counters().Bad;
+    ++Counters(t.ctx).Bad;
     LogLine("! Pass-through area " + area.AreaTag +
             " has no downlink for this file: TIC and file moved to bad directory");
     MoveToBadAndReport(t);
@@ -254,7 +254,7 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   if (t.ctx.batch && t.ctx.batch->Holds(destination)) t.ctx.batch->Commit();
   // Without a file-area directory the file would land in the current directory.
   if (dos_name.empty() || !PlaceInFileArea(source, destination)) {
-    ++Counters().Bad;
+    ++Counters(t.ctx).Bad;
     ConsoleLine("Unable to Move file: " + t.dir + t.tic.File);
     LogLine("! Unable to Move file: " + t.dir + t.tic.File);
     NextTic();
@@ -262,7 +262,7 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   }
   struct stat st;
   if (stat(destination.c_str(), &st) != 0) {
-    ++Counters().Bad;
+    ++Counters(t.ctx).Bad;
     LogLine("! Error file not found in WildCat file directory");
     LogLine("! Problem file: " + destination);
     LogLine("! Tic and File being left in Inbound Directory");
@@ -316,7 +316,7 @@ bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::str
                                                    : entry.kind;
   if (kind == FileKind::kMissing) return true;  // the read reports it
   if (kind != FileKind::kRegular) {
-    ++Counters().Bad;
+    ++Counters(ctx).Bad;
     ConsoleLine("Tic file " + entry.name + " is " + FileKindText(kind) + ", not read");
     LogLine("! TIC file '" + entry.name + "' is " + FileKindText(kind) +
             ": left where it is, not read");
@@ -324,7 +324,7 @@ bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::str
     return false;
   }
   if (size > kMaxTicSize) {
-    ++Counters().Bad;
+    ++Counters(ctx).Bad;
     ConsoleLine("Tic file " + entry.name + " is too large, not read");
     LogLine("! TIC file '" + entry.name + "' is larger than " +
             std::to_string(kMaxTicSize) + " bytes: not read");
@@ -342,7 +342,7 @@ bool AcceptDataFile(const TicInHand& t) {
   if (t.tic.File.empty()) return true;  // no file: the presence test reports it
   FileKind kind = InboundFileKind(t.FilePath());
   if (kind == FileKind::kRegular || kind == FileKind::kMissing) return true;
-  ++Counters().Bad;
+  ++Counters(t.ctx).Bad;
   ConsoleLine("File specified in " + t.tic.TicName + " is " + FileKindText(kind) + ".");
   LogLine("! File specified in TIC file is " + std::string(FileKindText(kind)) + ": " +
           t.FilePath() + " left where it is");
@@ -413,7 +413,7 @@ void TossBatch::Commit() {
       FinishFileAreaToss(entries[i], added[i]);
       continue;
     }
-    ++Counters().Bad;
+    ++Counters(entries[i].ctx).Bad;
     ConsoleLine("WildCat! file database damaged: " + damaged_db[i]);
     LogLine("! WildCat! file database damaged: " + damaged_db[i]);
     LogLine("! Tic and File being left in Inbound Directory");
@@ -427,7 +427,7 @@ void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
                      const std::string& dir) {
   if (ctx.batch && ctx.batch->Due()) ctx.batch->Commit();
   TicInHand t{ctx, dir, {}, {}, {}};
-  ProcessingCounters& counters = Counters();
+  ProcessingCounters& counters = Counters(ctx);
   if (!AcceptTicFile(ctx, entry, dir)) return;
   if (!ReadTicKeepingText(dir + entry.name, kMaxTicSize, &t.tic, &t.text)) {
     ++counters.Bad;

@@ -5,3 +5,9 @@ zk_test(e2e_zkconfig_test SOURCES
   zkconfig_e2e_test.cc
   DEPS zk_e2e_support zk_core
   NEEDS_PROGRAMS)
+# The file echo manager end to end.
+zk_test(e2e_zkconfig_areas_test SOURCES
+  tmux_pane.cc
+  zkconfig_areas_test.cc
+  DEPS zk_e2e_support zk_db zk_core
+  NEEDS_PROGRAMS)

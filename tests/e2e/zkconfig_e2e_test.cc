@@ -11,61 +11,10 @@
 #include "core/config.h"
 #include "tests/e2e/tmux_pane.h"
 #include "tests/e2e/zelkor_e2e_support.h"
+#include "tests/e2e/zkconfig_run.h"
 
 namespace zk::test {
 namespace {
-
-// One run of home/zkconfig in a tmux pane; the shell says how it ended.
-class ZkconfigRun {
- public:
-  explicit ZkconfigRun(const Installation& inst, const std::string& before = "",
-                       const std::vector<std::string>& env = {})
-      : inst_(inst),
-        pane_(before + "sh -c 'echo $$ > zkconfig.pid; exec ./zkconfig'; echo EXIT=$?",
-              inst.home(), env) {}
-
-  TmuxPane& pane() { return pane_; }
-  // Sends keys (tmux names, or text with "-l" first) and waits until `text` shows.
-  void Keys(const std::vector<std::string>& keys, const std::string& text) {
-    pane_.SendKeys(keys);
-    ASSERT_TRUE(pane_.WaitForText(text)) << "waiting for " << text << " in\n"
-                                         << pane_.Screen();
-  }
-  void Type(const std::string& text, const std::string& shown) {
-    Keys({"-l", "--", text}, shown);
-  }
-  void WaitFor(const std::string& text) {
-    ASSERT_TRUE(pane_.WaitForText(text)) << "waiting for " << text << " in\n"
-                                         << pane_.Screen();
-  }
-  void WaitUntilGone(const std::string& text) {
-    ASSERT_TRUE(pane_.WaitFor([&](const std::string& s) {
-      return s.find(text) == std::string::npos;
-    })) << text << " stays in\n"
-        << pane_.Screen();
-  }
-  // The exit code, once the program has ended.
-  int ExitCode() {
-    if (!pane_.WaitForEnd()) return -1;
-    std::string screen = pane_.Screen();
-    size_t at = screen.rfind("EXIT=");
-    return at == std::string::npos ? -1 : std::atoi(screen.c_str() + at + 5);
-  }
-  pid_t pid() const { return std::atoi(ReadFileOrEmpty(inst_ / "zkconfig.pid").c_str()); }
-
- private:
-  const Installation& inst_;
-  TmuxPane pane_;
-};
-
-std::string ConfigLine(const Installation& inst) {
-  std::vector<std::string> lines = JsonLines(inst.Admin({"dump", "config"}));
-  return lines.empty() ? std::string() : lines[0];
-}
-
-std::string Field(const Installation& inst, const std::string& name) {
-  return JsonField(ConfigLine(inst), name);
-}
 
 constexpr char kMainMenuReady[] = "Globally Modify";
 constexpr char kBanner[] = "ZkConfig v1.0.g2.  - Configuration Program for Zelkor v1.+.";
@@ -152,11 +101,11 @@ TEST(ZkconfigTest, TheMainMenuSkipsSeparatorsWrapsAndReachesEveryEntry) {
   ZkconfigRun z(inst);
   z.WaitFor(kMainMenuReady);
   z.WaitFor("<ESC>-Quit  <F1>-Help  <ENTER>-Select  <\u2191\u2193>-Pick");
-  // File Echo Manager: its editor is not in this build.
+  // File Echo Manager: a home without an area database is offered one; N declines.
   z.pane().SendKeys({"Down", "Down", "Down"});
-  z.Keys({"Enter"}, "The File Echo Manager is not available in this build");
-  z.Keys({"Enter"}, kMainMenuReady);
-  z.WaitUntilGone("not available");
+  z.Keys({"Enter"}, "ALLAREAS.DAT Not Found");
+  z.Keys({"n"}, kMainMenuReady);
+  z.WaitUntilGone("ALLAREAS.DAT Not Found");
   // Down from File Find Setup (row 10) steps over the separator to Globally Modify.
   for (int i = 0; i < 6; ++i) z.pane().SendKeys({"Down"});
   z.pane().SendKeys({"Enter"});  // File Find Setup does nothing
@@ -425,6 +374,37 @@ TEST(ZkconfigTest, CtrlCEndsTheProgramWithItsMessageAndFreesTheFlag) {
   EXPECT_TRUE(HasText(z.pane().Screen(), "Program terminated by user")) << z.pane().Screen();
   EXPECT_EQ(Field(inst, "InUse"), "0");
 }
+
+}  // namespace
+}  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+// Every way the editor can be stopped from outside: a stop request (hang-up, quit)
+// or a crash gives the terminal back, saves the record and frees the flag.
+class ZkconfigSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ZkconfigSignalTest, TheTerminalComesBackAndTheFlagIsFree) {
+  const int sig = GetParam();
+  Installation inst;
+  ZkconfigRun z(inst);
+  z.WaitFor(kMainMenuReady);
+  z.Keys({"Down", "Enter"}, "Percent to Fail Files:");
+  z.Type("77", "77");
+  z.Keys({"Enter"}, "Set Uploader to:");  // stored in memory
+  ASSERT_EQ(kill(z.pid(), sig), 0);
+  EXPECT_EQ(z.ExitCode(), 128 + sig);
+  EXPECT_TRUE(HasText(z.pane().Screen(), kBanner)) << z.pane().Screen();
+  EXPECT_EQ(inst.ConfigBytes().size(), kConfigRecordSize);
+  std::string config = ConfigLine(inst);
+  EXPECT_EQ(JsonField(config, "InUse"), "0");
+  EXPECT_EQ(JsonField(config, "NetMailConf"), "77");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ZkconfigSignalTest,
+                         ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGSEGV),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
 }  // namespace zk::test
