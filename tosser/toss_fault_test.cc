@@ -88,6 +88,8 @@ class TossFaultTest : public ::testing::Test {
       auto nodes = NodeDatabase::OpenIn(config.DataDir, false, false);
       if (!areas || !nodes) _exit(3);
       TossContext ctx{&config, &makewild, areas.get(), nodes.get(), kSwitchNoCrc, home_};
+      RunState state;
+      ctx.state = &state;
       test::FaultyFileSystem faulty;
       faulty.SeparateDirectories(separate);
       {
@@ -104,6 +106,9 @@ class TossFaultTest : public ::testing::Test {
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    // A fault may end the toss early (exit 1, a fatal error's 0); a set-up that
+    // fails does not.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << status;
     test::Counts c;
     std::ifstream(counts_file) >> c.writes >> c.syncs >> c.renames >> c.links >>
         c.removes >> c.bytes;
