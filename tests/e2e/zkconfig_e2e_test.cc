@@ -72,6 +72,20 @@ TEST(ZkconfigTest, AWrongVersionIsRefusedAndOnlyTheFlagGoesBack) {
   EXPECT_EQ(inst.ConfigBytes(), before);
 }
 
+TEST(ZkconfigTest, AMissingMakewildIsSaidThenEndsThroughFatalHaltWithTheRecordSaved) {
+  Installation inst;
+  DeleteFileAt(inst / "wildcat/MAKEWILD.DAT");
+  ZkconfigRun z(inst, "", {"PATH=/usr/bin:/bin"});
+  z.WaitFor("Unable to finde MAKEWILD.DAT!");
+  z.WaitFor("<ESC>-Quit!  <ENTER>-Return");
+  z.pane().SendKeys({"Enter"});
+  EXPECT_EQ(z.ExitCode(), 0);
+  // The fatal line stays readable on the normal screen.
+  EXPECT_TRUE(HasText(z.pane().Screen(), "Fatal Error - MAKEWILD.DAT was not found! Code - 1"))
+      << z.pane().Screen();
+  EXPECT_EQ(Field(inst, "InUse"), "0");
+}
+
 TEST(ZkconfigTest, WithoutATerminalItSaysSoAndEndsWithOne) {
   Installation inst;
   std::string before = inst.ConfigBytes();
