@@ -43,7 +43,8 @@ void RunZkHatch(int argc, char** argv) {
   if (command_line.command != HatchCommand::kHatch) {
     if (command_line.command == HatchCommand::kNoArguments) {
       ConsoleLine(
-          "There is currently no user interface hatch!  Please use this by command line!!");
+          "There is currently no user interface hatch!  Please use this by command "
+          "line!!");
       ConsoleLine("");
     }
     ShowHelpText();

@@ -22,3 +22,5 @@ zk_test(pipeline_test SOURCES
   lists_test.cc
   DEPS zk_pipeline)
 zk_test(toss_test SOURCES toss_test.cc DEPS zk_pipeline NEEDS_PROGRAMS)
+# A failure at every step of one toss, each followed by a good run of zelkor.
+zk_test(toss_fault_test SOURCES toss_fault_test.cc DEPS zk_pipeline NEEDS_PROGRAMS)

@@ -148,10 +148,10 @@ void ProgramRun::InstallExitProcedure() {
 
 void ProgramRun::LogExit(const ExitInfo& info) {
   if (info.stop_signal)
-    LogLine(std::string("* ") + identity_.name + " stopped by " +
-            StopSignalName(info.stop_signal) +
-            (info.stopped_at_once ? ", a second one: at once"
-                                  : ", after the work in hand"));
+    LogLine(
+        std::string("* ") + identity_.name + " stopped by " +
+        StopSignalName(info.stop_signal) +
+        (info.stopped_at_once ? ", a second one: at once" : ", after the work in hand"));
   if (!info.run_time_error) {
     LogLine(std::string("* ") + identity_.name + " Exited with ErrorLevel #" +
             std::to_string(info.exit_code));

@@ -34,8 +34,8 @@
 namespace zk {
 
 struct ProgramIdentity {
-  const char* name;        // in the exit line: "Zelkor", "ZkHatch"
-  bool writes_error_log;   // start-up failures add an ERROR.LOG entry
+  const char* name;       // in the exit line: "Zelkor", "ZkHatch"
+  bool writes_error_log;  // start-up failures add an ERROR.LOG entry
 };
 
 class ProgramRun {
