@@ -294,12 +294,14 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
   // under a ".msg" name, and the link fails when the number is taken, as the
   // exclusive create did. A netmail directory without hard links gets the message
   // by an exclusive create under its number, as before.
-  std::string temporary;
-  if (!WriteTemporaryMessage(dir, bytes, &temporary)) return false;
+  // Whether the directory changed since our last message is asked before our own
+  // temporary name changes it.
   NumberHint& hint = LastNumberHint();
   struct timespec before = {};
   bool unchanged = hint.next != 0 && hint.dir == dir && DirectoryTime(dir, &before) &&
                    SameTime(before, hint.mtime);
+  std::string temporary;
+  if (!WriteTemporaryMessage(dir, bytes, &temporary)) return false;
   uint32_t number = unchanged ? hint.next : NextMessageNumber(dir);
   bool written = false, linkable = true;
   for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt, ++number) {
