@@ -71,8 +71,9 @@ uint32_t DigitsValue(const std::string& text) {
 
 class ImporterScreen {
  public:
-  ImporterScreen(Desktop& desk, UtilRun& run, const NameList& groups)
-      : desk_(desk), run_(run), groups_(groups) {}
+  ImporterScreen(Desktop& desk, UtilRun& run, const NameList& groups,
+                 const HelpFunction& help)
+      : desk_(desk), run_(run), groups_(groups), help_(help) {}
 
   // The form; true when F10 passed the checks, false on Esc.
   bool RunForm();
@@ -93,6 +94,7 @@ class ImporterScreen {
   Desktop& desk_;
   UtilRun& run_;
   const NameList& groups_;
+  const HelpFunction& help_;
   ImporterForm form_;
 };
 
@@ -176,7 +178,7 @@ void ImporterScreen::OpenSubScreen(int row) {
       PickSecurityFlags(desk_, a, "");
       break;
     case 13:
-      EditAreaToggles(desk_, a.AreaFlags, nullptr);
+      EditAreaToggles(desk_, a.AreaFlags, help_);
       break;
     case 14:
       EditAttachedNodes(desk_, a,
@@ -285,13 +287,13 @@ std::string ImportSummary(const AreaImportCounts& counts) {
          "  Tag too long: " + std::to_string(counts.refused);
 }
 
-void RunImporterScreen(Desktop& desk, UtilRun* run) {
+void RunImporterScreen(Desktop& desk, UtilRun* run, const HelpFunction& help) {
   NameList groups;
   if (!ReadGroupNames(ResolveName("", "GROUPS.DAT"), &groups)) {
     MessageBox(desk, "Unable to open GROUPS.DAT file! Correct and Restart.");
     HaltProgram(1);
   }
-  ImporterScreen screen(desk, *run, groups);
+  ImporterScreen screen(desk, *run, groups, help);
   if (screen.RunForm()) screen.Import();
   desk.CloseWindow();
 }

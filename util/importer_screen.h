@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "config/area_subscreens.h"
 #include "db/areadb.h"
 #include "ui/desktop.h"
 #include "util/area_import.h"
@@ -37,9 +38,9 @@ struct ImporterForm {
 
 inline constexpr size_t kListNameMax = 55;
 
-// Runs the importer from the main menu. A missing GROUPS.DAT ends the program
-// (exit code 1) after its message.
-void RunImporterScreen(Desktop& desk, UtilRun* run);
+// Runs the importer from the main menu; `help` serves F1 in the sub-screens. A
+// missing GROUPS.DAT ends the program (exit code 1) after its message.
+void RunImporterScreen(Desktop& desk, UtilRun* run, const HelpFunction& help);
 
 // The summary shown when an import has run through its list.
 std::string ImportSummary(const AreaImportCounts& counts);

@@ -6,6 +6,7 @@
 
 #include "core/console.h"
 #include "ui/full_screen.h"
+#include "ui/help_viewer.h"
 #include "ui/palette.h"
 #include "util/importer_screen.h"
 #include "util/rebuild_screen.h"
@@ -16,12 +17,16 @@ namespace zk {
 // The terminal session while the menu runs.
 class UtilScreen {
  public:
-  explicit UtilScreen(std::unique_ptr<FullScreen> session) : session_(std::move(session)) {}
+  explicit UtilScreen(std::unique_ptr<FullScreen> session)
+      : session_(std::move(session)), help_(session_->desktop()) {
+    help_.SetHelpFile("ZKUTIL.HLP");  // in the home directory, the current one
+  }
   Desktop& desktop() { return session_->desktop(); }
-  void ShowHelp(int /*topic*/) {}
+  void ShowHelp(int topic) { help_.ShowHelp(topic); }
 
  private:
   std::unique_ptr<FullScreen> session_;
+  HelpViewer help_;
 };
 
 namespace {
@@ -85,7 +90,7 @@ int RunMainMenu(UtilRun* run) {
     if (row == kExitRow) break;
     if (row == 1) RunRebuildScreen(desk, AreaRebuildTable(), run);
     if (row == 2) RunRebuildScreen(desk, NodeRebuildTable(), run);
-    if (row == 3) RunImporterScreen(desk, run);
+    if (row == 3) RunImporterScreen(desk, run, [&](int topic) { screen.ShowHelp(topic); });
   }
   desk.CloseWindow();
   desk.ShowCursor();

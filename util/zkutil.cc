@@ -102,6 +102,8 @@ void InstallReleaseOnExit(UtilRun* run) {
     // the reports below land on the terminal as it was.
     if (run->screen) CloseUtilScreen(run);
     if (info.run_time_error) ConsoleLine(RunTimeErrorText(*run, info));
+    if (info.stop_signal)
+      ConsoleLine(std::string("ZkUtil stopped by ") + StopSignalName(info.stop_signal));
     ReleaseConfig(run->config_file, false, run->config);
   });
 }
@@ -153,6 +155,8 @@ int ImportDescriptionsCommand(UtilRun* run, const std::string& list_name,
   }
   LookingForLine looking(on_terminal);
   AreaImportObserver observer;
+  // A stop signal ends the import between two lines, never inside a change.
+  observer.line_read = [](uint32_t) { HaltIfStopRequested(); };
   observer.looking_for = [&](const std::string& tag) { looking.Show(tag); };
   observer.tag_refused = [&](const std::string& tag) { looking.Refused(tag); };
   TicLineReader lines(&list);
@@ -171,6 +175,7 @@ int ImportDescriptionsCommand(UtilRun* run, const std::string& list_name,
 
 int RunZkUtil(int argc, char** argv) {
   InstallRunTimeErrorHandlers();
+  InstallStopSignalHandlers();
   LoadCountryCase();
   const std::vector<std::string> params = UpperCased(argc, argv);
   // The run lives to the end of the process: the exit procedure uses it.

@@ -367,7 +367,8 @@ TEST_F(FileRunTest, AKilledRunLeavesEveryFileInboundOrFullyTossed) {
     inst.SetConfigByte(0, 0);
   }
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
-  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_TRUE(inst.Files("inbound").empty())
+      << ::testing::PrintToString(inst.Files("inbound")) << inst.Log();
   std::vector<std::string> files = FileDb(1);
   EXPECT_EQ(files.size(), static_cast<size_t>(kFiles));
   for (int i = 0; i < kFiles; ++i)

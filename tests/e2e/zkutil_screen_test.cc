@@ -71,6 +71,11 @@ TEST(ZkUtilRebuildTest, DamagedIndexesAreRebuiltAndTheProcessorWorksOnThem) {
 
   ZkUtilPane zkutil(inst);
   zkutil.Await("Main Menu");
+  EXPECT_EQ(kOwnerZkUtil, inst.ConfigBytes()[0]);  // held while the menu runs
+  zkutil.Keys({"F1"});
+  zkutil.Await("ZkUtil keeps Zelkor's databases in order.");
+  zkutil.Keys({"Escape"});
+  zkutil.AwaitGone("keeps Zelkor's databases");
   zkutil.Keys({"Enter"});
   zkutil.Await("ReBuild Succsesfull");
   std::vector<std::string> rows = zkutil.pane().Rows();
