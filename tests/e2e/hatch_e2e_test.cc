@@ -2,12 +2,16 @@
 // its description file, the real program, and the TICs, queue copies and messages
 // it leaves; then the hatch carried into a second installation's inbound and tossed
 // there by zelkor FILE, and its attaches routed by crashmail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
 
+#include "db/areadb.h"
 #include "tests/e2e/crashmail_support.h"
 #include "tests/e2e/zelkor_e2e_support.h"
 
@@ -412,6 +416,43 @@ TEST_F(HatchTest, AFailedForwardIsReportedAndKeepsTheWorkFiles) {
   EXPECT_EQ(inst.Files("work"),
             (std::vector<std::string>{"NODELIST.Z58", "ZKHATCH.$$$"}));
   EXPECT_TRUE(FlagReleased());
+}
+
+// A stop signal during the hatch: the hatch in hand is finished, then the program
+// ends through its exit procedure with 128 + the signal. A BBS node holds the area
+// database, so the hatch waits in its lock retries when the signal comes.
+TEST_F(HatchTest, AStopSignalFinishesTheHatchThenEndsTheRun) {
+  std::unique_ptr<AreaDatabase> areas = AreaDatabase::OpenIn(inst / "data/", false, false);
+  ASSERT_TRUE(areas);
+  areas->Lock();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    std::string path = inst / "zkhatch";
+    std::string a = "/A:MYECHO", f = "/F:" + SourceFile();
+    execl(path.c_str(), path.c_str(), a.c_str(), f.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 2000 && !Contains(inst.Log(), "* ZkHatch is Active"); ++i)
+    usleep(10 * 1000);
+  usleep(300 * 1000);  // in the lock retries of the area lookup
+  kill(pid, SIGTERM);
+  usleep(300 * 1000);
+  areas->Unlock();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  areas->Done();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  std::string log = inst.Log();
+  EXPECT_TRUE(Contains(log, "   * ZkHatch stopped by SIGTERM, after the work in hand\r\n"))
+      << log;
+  EXPECT_TRUE(Contains(log, "End Time: "));
+  EXPECT_TRUE(FlagReleased());
+  EXPECT_EQ(OutboundTics().size(), 2u);
+  EXPECT_TRUE(inst.Files("work").empty());
 }
 
 // The hatch on one system, carried to the downlink 2:250/3 (a second installation
