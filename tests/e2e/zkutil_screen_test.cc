@@ -288,7 +288,7 @@ TEST_F(ZkUtilImporterTest, TheFormRefusesAnAreaOutOfRangeAndAMissingListAndEscWr
   zkutil.Await("File Echo List file could not be found!");
   zkutil.Keys({"Enter"});
   zkutil.AwaitGone("could not be found");
-  zkutil.Keys({"Up", "lists/NOSUCH.NA", "F10"});
+  zkutil.Keys({"Up", "lists", "F10"});  // a directory is no list
   zkutil.Await("File Area is out of range!");
   zkutil.Keys({"Enter"});
   zkutil.Await("File Echo List file could not be found!");
@@ -300,6 +300,17 @@ TEST_F(ZkUtilImporterTest, TheFormRefusesAnAreaOutOfRangeAndAMissingListAndEscWr
   zkutil.Keys({"Escape"});
   EXPECT_EQ(0, zkutil.ExitCode());
   EXPECT_EQ(before, Areas());
+}
+
+TEST_F(ZkUtilImporterTest, WithoutGroupsDatTheProgramEndsAndGivesTheFlagBack) {
+  DeleteFileAt(inst_ / "GROUPS.DAT");
+  ZkUtilPane zkutil(inst_);
+  zkutil.Await("Main Menu");
+  zkutil.Keys({"Down", "Down", "Enter"});
+  zkutil.Await("Unable to open GROUPS.DAT file! Correct and Restart.");
+  zkutil.Keys({"Enter"});
+  EXPECT_EQ(1, zkutil.ExitCode());
+  EXPECT_EQ(0, inst_.ConfigBytes()[0]);
 }
 
 }  // namespace
