@@ -183,6 +183,8 @@ TEST_F(HatchTest, StartUpFailuresWriteNoErrorLog) {
 }
 
 TEST_F(HatchTest, AHatchGoesToEveryDownlinkWithItsOwnTic) {
+  struct stat before;
+  ASSERT_EQ(stat(SourceFile().c_str(), &before), 0);
   RunResult r = HatchMyEcho({"/R:nodelist.z51", "/M:nodelist"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_TRUE(FlagReleased());
@@ -233,6 +235,12 @@ TEST_F(HatchTest, AHatchGoesToEveryDownlinkWithItsOwnTic) {
       << attached["2:250/7.0 403"];
   EXPECT_TRUE(inst.Files("work").empty());
   EXPECT_EQ(ReadFileOrEmpty(SourceFile()), data);
+  struct stat after;
+  ASSERT_EQ(stat(SourceFile().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_nlink, 1u);  // no link of the original anywhere
   EXPECT_EQ(ListDir(Source()), (std::vector<std::string>{"NodeList.Z58", "desc.txt"}));
 
   std::string log = inst.Log();
