@@ -302,5 +302,16 @@ TEST_F(ZkUtilImporterTest, TheFormRefusesAnAreaOutOfRangeAndAMissingListAndEscWr
   EXPECT_EQ(before, Areas());
 }
 
+TEST_F(ZkUtilImporterTest, WithoutGroupsDatTheProgramEndsAndGivesTheFlagBack) {
+  DeleteFileAt(inst_ / "GROUPS.DAT");
+  ZkUtilPane zkutil(inst_);
+  zkutil.Await("Main Menu");
+  zkutil.Keys({"Down", "Down", "Enter"});
+  zkutil.Await("Unable to open GROUPS.DAT file! Correct and Restart.");
+  zkutil.Keys({"Enter"});
+  EXPECT_EQ(1, zkutil.ExitCode());
+  EXPECT_EQ(0, inst_.ConfigBytes()[0]);
+}
+
 }  // namespace
 }  // namespace zk::test
