@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/bytes.h"
+#include "platform/dir.h"
 
 namespace zk {
 namespace {
@@ -25,6 +26,12 @@ bool NextListLine(TicLineReader& lines, AreaListType type, const AreaImportObser
 }
 
 }  // namespace
+
+bool OpenAreaList(const std::string& name, File* list) {
+  if (name.empty()) return false;
+  const std::string path = ResolvePath(name);
+  return IsRegularFile(path) && list->Open(path, ShareMode::kReadOnly) == 0;
+}
 
 uint32_t CountLines(TicLineReader& lines) {
   uint32_t n = 0;

@@ -86,10 +86,7 @@ class ImporterScreen {
   KeyCode ReadRowKey(int row);
   void OpenSubScreen(int row);
   bool Validate();
-  bool OpenList(File* list) const {
-    return !form_.list_name.empty() &&
-           list->Open(ResolvePath(form_.list_name), ShareMode::kReadOnly) == 0;
-  }
+  bool OpenList(File* list) const { return OpenAreaList(form_.list_name, list); }
 
   Desktop& desk_;
   UtilRun& run_;

@@ -13,7 +13,6 @@
 #include "db/areadb.h"
 #include "db/keyeddb.h"
 #include "fido/tic_lines.h"
-#include "platform/dir.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "util/area_import.h"
@@ -141,7 +140,7 @@ int ImportDescriptionsCommand(UtilRun* run, const std::string& list_name,
                               bool on_terminal) {
   ConsoleLine("");
   File list;
-  if (list_name.empty() || list.Open(ResolvePath(list_name), ShareMode::kReadOnly)) {
+  if (!OpenAreaList(list_name, &list)) {
     ConsoleLine("Unable to open file : " + list_name);
     ConsoleLine("");
     return 1;

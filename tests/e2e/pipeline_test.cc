@@ -467,5 +467,36 @@ TEST_F(FileRunTest, KilledRunsAcrossBatchBoundariesLeaveEveryTicInboundOrListed)
   check_every_tic("after the last run");
 }
 
+TEST_F(FileRunTest, ARejectedFileNeverReplacesAnotherOfTheSameNameInTheBadDirectory) {
+  TicFields bad_crc;
+  bad_crc.crc = "DEADBEEF";
+  inst.DropTic("inbound/", "T3.TIC", bad_crc, "the first bad copy");
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  ASSERT_EQ(ReadFileOrEmpty(inst / "badtic/HELLO.ZIP"), "the first bad copy");
+  const std::string first_tic = ReadFileOrEmpty(inst / "badtic/T3.TIC");
+
+  // Another rejected file of the same name: it waits inbound, the first stays whole.
+  inst.DropTic("inbound/", "T5.TIC", bad_crc, "another bad copy, longer");
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "badtic/HELLO.ZIP"), "the first bad copy");
+  EXPECT_EQ(ReadFileOrEmpty(inst / "inbound/HELLO.ZIP"), "another bad copy, longer");
+  EXPECT_TRUE(FileExistsAt(inst / "inbound/T5.TIC"));
+  EXPECT_TRUE(Contains(inst.Log(), "! BadTic Directory already holds another " +
+                                       inst / "badtic/HELLO.ZIP" +
+                                       ": TIC and file left in Inbound Directory"))
+      << inst.Log();
+
+  // The same for a TIC name that another uplink used before.
+  DeleteFileAt(inst / "inbound/T5.TIC");
+  DeleteFileAt(inst / "inbound/HELLO.ZIP");
+  TicFields other = bad_crc;
+  other.file = "OTHER.ZIP";
+  inst.DropTic("inbound/", "T3.TIC", other, "a different file");
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "badtic/T3.TIC"), first_tic);
+  EXPECT_TRUE(FileExistsAt(inst / "inbound/T3.TIC"));
+  EXPECT_TRUE(FileExistsAt(inst / "inbound/OTHER.ZIP"));
+}
+
 }  // namespace
 }  // namespace zk::test

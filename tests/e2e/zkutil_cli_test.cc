@@ -253,7 +253,7 @@ TEST(ZkUtilImportDescriptionsTest, AListThatCannotBeOpenedEndsWithLevelOne) {
   Installation inst;
   const std::string config = inst.ConfigBytes();
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"/I"}, {"/I", "NOSUCH.NA"}}) {
+       std::vector<std::vector<std::string>>{{"/I"}, {"/I", "NOSUCH.NA"}, {"/I", "data"}}) {
     RunResult r = ZkUtil(inst.home(), args);
     EXPECT_EQ(1, r.exit_code);
     EXPECT_EQ(std::string(kBanner) + "\n\nUnable to open file : " +

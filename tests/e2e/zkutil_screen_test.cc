@@ -288,7 +288,7 @@ TEST_F(ZkUtilImporterTest, TheFormRefusesAnAreaOutOfRangeAndAMissingListAndEscWr
   zkutil.Await("File Echo List file could not be found!");
   zkutil.Keys({"Enter"});
   zkutil.AwaitGone("could not be found");
-  zkutil.Keys({"Up", "lists/NOSUCH.NA", "F10"});
+  zkutil.Keys({"Up", "lists", "F10"});  // a directory is no list
   zkutil.Await("File Area is out of range!");
   zkutil.Keys({"Enter"});
   zkutil.Await("File Echo List file could not be found!");
