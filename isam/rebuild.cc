@@ -135,9 +135,10 @@ void FindLiveRecords(OldData& old, const std::vector<KeyDescriptor>& keys,
     live->slots.push_back(slot);
     for (size_t k = 0; k < keys.size(); ++k)
       if (!keys[k].duplicates)
-        live->keys[k].push_back(cut(build_key(rec.data(), static_cast<uint32_t>(rec.size()),
-                                              static_cast<int>(k + 1)),
-                                    static_cast<int>(k + 1)));
+        live->keys[k].push_back(
+            cut(build_key(rec.data(), static_cast<uint32_t>(rec.size()),
+                          static_cast<int>(k + 1)),
+                static_cast<int>(k + 1)));
   }
   live->drop_pass.assign(live->slots.size(), kKept);
   for (size_t k = 0; k < keys.size(); ++k) {
@@ -152,7 +153,7 @@ void FindLiveRecords(OldData& old, const std::vector<KeyDescriptor>& keys,
 }
 
 // The rebuild proper, into the pair `out` (created empty by the caller).
-int BuildInto(FileBlock& out, OldData& old, bool variable, uint32_t record_length,
+int BuildInto(FileBlock& out, OldData& old, bool variable,
               const std::vector<KeyDescriptor>& keys, const KeyBuilder& build_key,
               std::string* report) {
   auto cut = [&](std::string key, int key_nr) {
@@ -171,22 +172,16 @@ int BuildInto(FileBlock& out, OldData& old, bool variable, uint32_t record_lengt
     bool damaged = false;
     if (!old.Read(live.slots[i], &rec, &damaged)) return kDataIoError;
     if (live.drop_pass[i] == kKept) {
-      int st = variable ? out.AddVariableRecord(rec.data(),
-                                                static_cast<uint32_t>(rec.size()), &refs[i])
+      int st = variable ? out.AddVariableRecord(
+                              rec.data(), static_cast<uint32_t>(rec.size()), &refs[i])
                         : out.AddRecord(rec.data(), &refs[i]);
       if (st) return st;
     }
     Progress(0, i + 1, count);
   }
   // Passes 1..: the keys, one index at a time.
-  std::vector<uint8_t> buf(variable ? kMaxVariableLength : record_length);
-  auto read = [&](uint32_t ref, uint32_t* len) {
-    if (!variable) {
-      *len = record_length;
-      return out.GetRecord(ref, buf.data());
-    }
-    return out.GetVariableRecord(ref, buf.data(), static_cast<uint32_t>(buf.size()), len);
-  };
+  // The keys are built from the old file's copy of each record (one read, without
+  // the new pair's per-call header reads); the bytes are the ones just copied.
   for (int key_nr = 1; key_nr <= static_cast<int>(keys.size()); ++key_nr) {
     uint32_t alive = 0;
     for (int d : live.drop_pass) alive += d >= key_nr ? 1 : 0;
@@ -196,14 +191,15 @@ int BuildInto(FileBlock& out, OldData& old, bool variable, uint32_t record_lengt
       Progress(key_nr, ++done, alive);
       if (live.drop_pass[i] == key_nr) {
         *report += "Record " + std::to_string(i + 1) + " dropped: key " +
-                   std::to_string(key_nr) + " " +
-                   QuotedKey(live.keys[key_nr - 1][i]) + " already present\r\n";
+                   std::to_string(key_nr) + " " + QuotedKey(live.keys[key_nr - 1][i]) +
+                   " already present\r\n";
         continue;
       }
       if (live.drop_pass[i] != kKept) continue;
-      uint32_t len = 0;
-      if (int st = read(refs[i], &len)) return st;
-      std::string key = cut(build_key(buf.data(), len, key_nr), key_nr);
+      bool damaged = false;
+      if (!old.Read(live.slots[i], &rec, &damaged)) return kDataIoError;
+      std::string key =
+          cut(build_key(rec.data(), static_cast<uint32_t>(rec.size()), key_nr), key_nr);
       if (key.empty()) continue;
       if (int st = out.AddKey(key_nr, refs[i], key)) return st;
     }
@@ -239,8 +235,7 @@ int RebuildFileBlock(const std::string& name, bool variable, uint32_t record_len
     std::unique_ptr<FileBlock> out;
     st = FileBlock::Open(tmp, false, false, false, &out);
     if (st == kOk) st = out->LockFileBlock();
-    if (st == kOk)
-      st = BuildInto(*out, old, variable, record_length, keys, build_key, &report);
+    if (st == kOk) st = BuildInto(*out, old, variable, keys, build_key, &report);
     if (out) {
       if (out->locked()) out->UnlockFileBlock();
       int close = out->Close();

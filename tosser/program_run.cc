@@ -175,12 +175,16 @@ void ProgramRun::ExitProcedure(const ExitInfo& info) {
   LogLine("$ Unregistering");
   CloseNodeInfo();
   LogLine("$ DeInitalizing Windows");
-  CloseStatusScreen();
+  screen_.Close();
   LogLine("$ Unlocking and closing ZKCONFIG.DAT");
   ReleaseFlag();
   LogLine("$ Closing LogFile");
   CloseLog();
   Console().NewLine();
+}
+
+void ProgramRun::OpenStatusScreen(std::string_view title, std::string_view subtitle) {
+  screen_.Open(title, subtitle, state_->abort_requested);
 }
 
 }  // namespace zk

@@ -10,8 +10,9 @@ namespace {
 
 // The next line parsed, with the line counted and the observer told; false at the
 // end of the list.
-bool NextListLine(TicLineReader& lines, AreaListType type, const AreaImportObserver& observer,
-                  AreaImportCounts* counts, AreaListLine* parsed) {
+bool NextListLine(TicLineReader& lines, AreaListType type,
+                  const AreaImportObserver& observer, AreaImportCounts* counts,
+                  AreaListLine* parsed) {
   std::string line;
   if (!lines.Next(&line)) return false;
   ++counts->lines;
@@ -63,7 +64,8 @@ bool ImportAreaList(AreaDatabase& db, const AreaRecord& area_template, AreaListT
 }
 
 void UpdateAreaDescriptions(AreaDatabase& db, TicLineReader& lines,
-                            const AreaImportObserver& observer, AreaImportCounts* counts) {
+                            const AreaImportObserver& observer,
+                            AreaImportCounts* counts) {
   AreaListLine parsed;
   while (NextListLine(lines, AreaListType::kFilebone, observer, counts, &parsed)) {
     if (parsed.kind != AreaLineKind::kArea) continue;

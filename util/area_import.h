@@ -36,7 +36,7 @@ struct AreaImportCounts {
 };
 
 struct AreaImportObserver {
-  std::function<void(uint32_t line_number)> line_read;     // before the line is handled
+  std::function<void(uint32_t line_number)> line_read;      // before the line is handled
   std::function<void(const std::string& tag)> looking_for;  // /I: a tag is looked up
   std::function<void(const std::string& tag)> tag_refused;  // a too-long tag
 };

@@ -1,7 +1,6 @@
 #include "util/importer_screen.h"
 
 #include <array>
-#include <cstdlib>
 #include <memory>
 
 #include "config/area_subscreens.h"
@@ -58,7 +57,8 @@ int NextRow(int row, bool down) {
 }
 
 std::string TypeText(AreaListType type) {
-  return type == AreaListType::kFilebone ? "filebone.na format" : "normal file list format";
+  return type == AreaListType::kFilebone ? "filebone.na format"
+                                         : "normal file list format";
 }
 
 // The numeric value of typed digits; 0 when there are none.
@@ -97,8 +97,8 @@ class ImporterScreen {
 
 void ImporterScreen::DrawForm() {
   desk_.OpenWindow("FileEcho Importer",
-                   "~<ESC>~-Cancel  ~<F10>~-Go  ~<F2>~-Pick  ~<\x18\x19>~-Choose", 3, 5, 77,
-                   22, kFrameFg, kFrameBg);
+                   "~<ESC>~-Cancel  ~<F10>~-Go  ~<F2>~-Pick  ~<\x18\x19>~-Choose", 3, 5,
+                   77, 22, kFrameFg, kFrameBg);
   for (const FormRow& r : kFormRows)
     desk_.WriteAt(kLabelColumn, r.row, r.label, kFrameFg, kFrameBg);
   for (int row : kSeparatorRows)
@@ -128,8 +128,8 @@ void ImporterScreen::DrawValues() {
 }
 
 KeyCode ImporterScreen::ReadRowKey(int row) {
-  static const KeySet exit_keys = KeysOf({kKeyEnter, kKeyEsc, kKeyF1, kKeyF10, kKeyUp,
-                                          kKeyDown});
+  static const KeySet exit_keys =
+      KeysOf({kKeyEnter, kKeyEsc, kKeyF1, kKeyF10, kKeyUp, kKeyDown});
   KeyCode key = 0;
   desk_.SetTextColor(kBarFg, kBarBg);
   switch (row) {
@@ -164,7 +164,8 @@ void ImporterScreen::OpenSubScreen(int row) {
   AreaRecord& a = form_.area;
   switch (row) {
     case 4: {
-      uint16_t area = form_.file_area > 0xFFFF ? 0 : static_cast<uint16_t>(form_.file_area);
+      uint16_t area =
+          form_.file_area > 0xFFFF ? 0 : static_cast<uint16_t>(form_.file_area);
       if (PickFileArea(desk_, area, run_.config.WildCatHome)) form_.file_area = area;
       break;
     }

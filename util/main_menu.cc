@@ -49,7 +49,8 @@ constexpr std::array<MenuEntry, 4> kMenuEntries = {{
 int StepMenuRow(int row, bool down) {
   for (size_t i = 0; i < kMenuEntries.size(); ++i)
     if (kMenuEntries[i].row == row)
-      return kMenuEntries[(i + (down ? 1 : kMenuEntries.size() - 1)) % kMenuEntries.size()]
+      return kMenuEntries[(i + (down ? 1 : kMenuEntries.size() - 1)) %
+                          kMenuEntries.size()]
           .row;
   return 1;
 }
@@ -58,7 +59,8 @@ constexpr char kMenuStatus[] = "~<ESC>~-Quit!  ~<ENTER>~-Select  ~<\x18\x19>~-Pi
 
 void DrawMenu(Desktop& desk) {
   desk.OpenWindow("Main Menu", kMenuStatus, 27, 10, 53, 18, kFrameFg, kFrameBg);
-  for (const MenuEntry& e : kMenuEntries) desk.WriteAt(3, e.row, e.text, kValueFg, kFrameBg);
+  for (const MenuEntry& e : kMenuEntries)
+    desk.WriteAt(3, e.row, e.text, kValueFg, kFrameBg);
   desk.WriteAt(0, 4, SeparatorLine(25), kFrameFg, kFrameBg);
 }
 
@@ -90,7 +92,8 @@ int RunMainMenu(UtilRun* run) {
     if (row == kExitRow) break;
     if (row == 1) RunRebuildScreen(desk, AreaRebuildTable(), run);
     if (row == 2) RunRebuildScreen(desk, NodeRebuildTable(), run);
-    if (row == 3) RunImporterScreen(desk, run, [&](int topic) { screen.ShowHelp(topic); });
+    if (row == 3)
+      RunImporterScreen(desk, run, [&](int topic) { screen.ShowHelp(topic); });
   }
   desk.CloseWindow();
   desk.ShowCursor();

@@ -43,8 +43,8 @@ void ProgressWindow::Advance(int pass) {
                 kFrameBg);
   desk_.WriteAt(kSpinnerColumn, 2, std::string(1, static_cast<char>(step.spinner)),
                 kValueFg, kFrameBg);
-  desk_.WriteAt(kPercentBlankFirst, 2, std::string(kPercentLast - kPercentBlankFirst, ' '),
-                kValueFg, kFrameBg);
+  desk_.WriteAt(kPercentBlankFirst, 2,
+                std::string(kPercentLast - kPercentBlankFirst, ' '), kValueFg, kFrameBg);
   const int text_length = static_cast<int>(step.percent_text.size());
   desk_.WriteAt(kPercentLast - text_length + 1, 2, step.percent_text, kValueFg, kFrameBg);
   ShowProgressRows();

@@ -23,12 +23,14 @@ class ProgressWindowTest : public ::testing::Test, public DeskFixture {
 
 TEST_F(ProgressWindowTest, TenRecordsEndWithAFullTrackAndTheLastKeysText) {
   const std::array<std::string, 5> keys = {"Adding Area Name Keys", "Adding Group Keys",
-                                           "Adding File Area Keys", "K4", "Adding Tmp Keys"};
+                                           "Adding File Area Keys", "K4",
+                                           "Adding Tmp Keys"};
   VideoBuffer before = Video();
   {
     ProgressWindow window(desk, "Rebuilding File Echo Area Database",
                           "Adding records to ALLAREAS database", 60, keys, 36);
-    EXPECT_EQ("Current Status: Adding records to ALLAREAS database", TextAt(3, kRow1, 51));
+    EXPECT_EQ("Current Status: Adding records to ALLAREAS database",
+              TextAt(3, kRow1, 51));
     EXPECT_EQ(TextAttr(kTitleFg, kFrameBg), AttrAt(3, kRow1));
     EXPECT_EQ(Repeat('\xB1', 66) + "      %", TextAt(3, kRow2, 73));
     for (int pass = 0; pass <= 5; ++pass) {

@@ -214,8 +214,9 @@ int RunZkUtil(int argc, char** argv) {
   }
   if (!params.empty()) {
     if (params[0] == "/I")
-      HaltProgram(ImportDescriptionsCommand(
-          &run, argc > 2 ? std::string(argv[2]) : std::string(), isatty(STDOUT_FILENO) == 1));
+      HaltProgram(
+          ImportDescriptionsCommand(&run, argc > 2 ? std::string(argv[2]) : std::string(),
+                                    isatty(STDOUT_FILENO) == 1));
     ShowUtilUsage();
     HaltProgram(0);
   }

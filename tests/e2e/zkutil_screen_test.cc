@@ -29,9 +29,9 @@ class ZkUtilPane {
                                                   << pane_.Screen();
   }
   void AwaitGone(const std::string& text) {
-    ASSERT_TRUE(pane_.WaitFor(
-        [&](const std::string& s) { return s.find(text) == std::string::npos; }))
-        << pane_.Screen();
+    ASSERT_TRUE(pane_.WaitFor([&](const std::string& s) {
+      return s.find(text) == std::string::npos;
+    })) << pane_.Screen();
   }
   int ExitCode() {
     EXPECT_TRUE(pane_.WaitForEnd());
@@ -173,13 +173,14 @@ class ZkUtilImporterTest : public ::testing::Test {
                  "1", "--secflags", "2"});
     inst_.Admin({"area", "add", "--tag", "ZTB-NODEDIFF", "--desc", "Mine", "--group", "5",
                  "--send", "2"});
-    inst_.Admin({"area", "add", "--tag", "ztb-linux", "--desc", "Also mine", "--wcarea",
-                 "3"});
+    inst_.Admin(
+        {"area", "add", "--tag", "ztb-linux", "--desc", "Also mine", "--wcarea", "3"});
     ASSERT_EQ(0, mkdir((inst_ / "lists").c_str(), 0755));
     WriteFile(inst_ / "lists/FILEBONE.NA",
               ReadFileOrEmpty(SourcePath("tests/e2e/fixtures/FILEBONE.NA")));
-    WriteFile(inst_ / "lists/plain.lst",
-              "PLAIN-ONE   First plain area\r\nPLAIN-TWO\r\n\r\nZTB-NODEDIFF Existing\r\n");
+    WriteFile(
+        inst_ / "lists/plain.lst",
+        "PLAIN-ONE   First plain area\r\nPLAIN-TWO\r\n\r\nZTB-NODEDIFF Existing\r\n");
   }
 
   std::map<std::string, std::string> Areas() {
@@ -275,7 +276,8 @@ TEST_F(ZkUtilImporterTest, NewAreasTakeTheTemplateAndExistingOnesStayUnchanged) 
   EXPECT_EQ(0u, after.count("ZTB-WAYTOOLO"));
 }
 
-TEST_F(ZkUtilImporterTest, TheFormRefusesAnAreaOutOfRangeAndAMissingListAndEscWritesNothing) {
+TEST_F(ZkUtilImporterTest,
+       TheFormRefusesAnAreaOutOfRangeAndAMissingListAndEscWritesNothing) {
   const auto before = Areas();
   ZkUtilPane zkutil(inst_);
   zkutil.Await("Main Menu");
