@@ -155,6 +155,25 @@ TEST(ZkUtilRebuildTest, AHundredThousandAreasRebuildWithAMovingDisplay) {
   EXPECT_EQ(34464u, dropped);
 }
 
+TEST(ZkUtilInUseTest, SlashCClearsTheFlagWhileTheMenuHoldsIt) {
+  Installation inst;
+  ZkUtilPane zkutil(inst);
+  zkutil.Await("Main Menu");
+  ASSERT_EQ(kOwnerZkUtil, inst.ConfigBytes()[0]);
+  RunOptions options;
+  options.cwd = inst.home();
+  RunResult refused = RunProgram({BinPath("zkutil"), "/?"}, options);
+  EXPECT_EQ(1, refused.exit_code);
+  EXPECT_NE(std::string::npos, refused.out.find("ZKCONFIG.DAT file is currently in use!"));
+  RunResult cleared = RunProgram({BinPath("zkutil"), "/C"}, options);
+  EXPECT_EQ(0, cleared.exit_code);
+  EXPECT_NE(std::string::npos, cleared.out.find("Flag Successfully Cleared..."));
+  EXPECT_EQ(0, inst.ConfigBytes()[0]);
+  zkutil.Keys({"Escape"});
+  EXPECT_EQ(0, zkutil.ExitCode());
+  EXPECT_EQ(0, inst.ConfigBytes()[0]);
+}
+
 // ---- Importer ---------------------------------------------------------------------
 
 class ZkUtilImporterTest : public ::testing::Test {
