@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/config.h"
 #include "core/console.h"
 #include "db/keyeddb.h"
 #include "core/log.h"
@@ -42,8 +43,7 @@ struct Downlink {
 };
 
 const FidoAddress& OwnAddressFor(const ConfigRecord& config, const NodeRecord& node) {
-  size_t aka = node.UseAka < config.Address.size() ? node.UseAka : 0;
-  return config.Address[aka];
+  return PresentedAddress(config, node.UseAka);
 }
 
 // The mailer reads a file-attach subject as paths separated by blanks.

@@ -387,6 +387,30 @@ TEST_F(FileRunTest, TheQueueCopyIsTheFileAreaFileUnderASecondName) {
   EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), data);
 }
 
+// A downlink left pointing at an AKA that is not set (the sysop removed it) is served
+// from the main address, never from 0:0/0: its TIC and its file attach would be
+// refused or lost downstream.
+TEST_F(FileRunTest, ADownlinkServedFromAnUnsetAkaGetsTheMainAddress) {
+  inst.Admin({"node", "set", "2:250/2", "--aka", "3"});
+  TicFields fields;
+  fields.extra_lines = {"Path 2:250/1 1798000000 Thr Dec 24 06:00:00 2026 GMT"};
+  inst.DropTic("inbound/", "HELLO.TIC", fields, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+
+  std::vector<std::string> tics = Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC");
+  ASSERT_EQ(tics.size(), 1u);
+  std::string tic = ReadFileOrEmpty(inst / "outtic/" + tics[0]);
+  EXPECT_TRUE(Contains(tic, "From 2:250/100.0\r\n")) << tic;
+  EXPECT_TRUE(Contains(tic, "Path 2:250/100.0 ")) << tic;
+  EXPECT_FALSE(Contains(tic, "0:0/0")) << tic;
+  for (const std::string& msg : Matching(inst.Files("netmail"), "[0-9]+\\.msg")) {
+    std::string dump =
+        RunProgram({BinPath("zkadmin"), "dump", "msg", inst / ("netmail/" + msg)}).out;
+    if (JsonField(dump, "dest") != "2:250/2.0") continue;
+    EXPECT_EQ(JsonField(dump, "orig"), "2:250/100.0") << dump;
+  }
+}
+
 TEST_F(FileRunTest, KilledRunsAcrossBatchBoundariesLeaveEveryTicInboundOrListed) {
   // 150 TICs make three batches of the file database (64, 64, 22). Runs are killed
   // before the first commit, at its first deletion, in its middle, just past it
