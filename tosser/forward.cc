@@ -81,7 +81,7 @@ bool WriteForwardMessage(const ConfigRecord& config, const NodeRecord& node,
   if (subject.size() > kSubjectMax)
     LogLine("! Message subject is longer than 71 characters: " + subject);
   return WriteStoredMessage(h, "", /*kill_file_sent=*/false, kSenderName,
-                            config.NetMailDir, written_path);
+                            config.NetMailDir, written_path, config.WorkDir);
 }
 
 // Takes back what one downlink was given (its TIC, its messages) when its send
