@@ -322,6 +322,9 @@ TEST_F(FileRunTest, UpdateAnnounceAddsTossedFilesOfAnnounceAreas) {
 TEST_F(FileRunTest, ADuplicateFileReplacesTheOldOneAndIsReported) {
   inst.DropTic("inbound/", "ONE.TIC", TicFields{}, data);
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  // The mailer has sent the first version (a second one may not replace the queued
+  // copy while it waits).
+  for (const std::string& m : inst.Files("netmail")) DeleteFileAt(inst / "netmail/" + m);
   inst.DropTic("inbound/", "TWO.TIC", TicFields{}, "second version");
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
   EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/files/1/HELLO.ZIP"), "second version");
@@ -385,6 +388,36 @@ TEST_F(FileRunTest, TheQueueCopyIsTheFileAreaFileUnderASecondName) {
   ASSERT_EQ(stat((inst / "wildcat/files/1/HELLO.ZIP").c_str(), &listed), 0);
   EXPECT_EQ(queued.st_ino, listed.st_ino);
   EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), data);
+}
+
+// A file of the same name that still waits in the queue for the mailer is not
+// replaced by another one: its downlinks would get the second file under the first
+// TIC's CRC. The second TIC waits in the inbound until the mailer has sent the first.
+TEST_F(FileRunTest, AnotherFileOfTheSameNameWaitsUntilTheQueuedOneIsSent) {
+  const std::string first = data, second = std::string(3000, 'y') + "other";
+  inst.DropTic("inbound/", "FIRST.TIC", TicFields{}, first);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  ASSERT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), first);
+  std::vector<std::string> first_messages = Matching(inst.Files("netmail"), "[0-9]+\\.msg");
+  ASSERT_FALSE(first_messages.empty());
+
+  inst.DropTic("inbound/", "SECOND.TIC", TicFields{}, second);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), first);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "inbound/SECOND.TIC").empty(), false);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "inbound/HELLO.ZIP"), second);
+  EXPECT_EQ(Matching(inst.Files("netmail"), "[0-9]+\\.msg"), first_messages);
+  EXPECT_TRUE(Contains(inst.Log(), "! Another file named HELLO.ZIP still waits in the queue "
+                                   "for the mailer; not forwarded now\r\n"))
+      << inst.Log();
+
+  // The mailer sends the first file and deletes its messages: the next run sends
+  // the second.
+  for (const std::string& m : first_messages) DeleteFileAt(inst / "netmail/" + m);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), second);
+  EXPECT_FALSE(Matching(inst.Files("netmail"), "[0-9]+\\.msg").empty());
 }
 
 // A downlink left pointing at an AKA that is not set (the sysop removed it) is served
