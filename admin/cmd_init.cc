@@ -195,13 +195,17 @@ bool Installer::LinkPrograms() {
   return true;
 }
 
-// The help files the build made beside the programs. A build without them (a
-// program built alone) still gets its installation; F1 then says there is no help.
+// The help files: beside the programs in a build tree, or in the shared data
+// directory of an installed tree (PREFIX/lib/zelkor/zkadmin finds
+// PREFIX/share/zelkor/). A build without them (a program built alone) still gets
+// its installation; F1 then says there is no help.
 bool Installer::InstallHelpFiles() {
   const std::string bin = OwnBinaryDir();
   for (const char* name : {"ZKCONFIG.HLP", "ZKUTIL.HLP"}) {
     std::string data;
-    if (ReadWholeFile(bin + name, &data) != kDosOk) continue;
+    if (ReadWholeFile(bin + name, &data) != kDosOk &&
+        ReadWholeFile(bin + "../../share/zelkor/" + name, &data) != kDosOk)
+      continue;
     if (!Write(name, data)) return false;
   }
   return true;

@@ -37,14 +37,12 @@ LoopBody ReadLoopBody(TemplateReader& tpl) {
   LoopBody body;
   int part = 0;  // 0 header, 1 area lines, 2 trailer
   for (const std::string& l : lines) {
-    if (StartsWith(l, kStartLoop2) && part == 0) {
-      part = 1;
-    } else if (StartsWith(l, kEndLoop2) && part == 1) {
-      part = 2;
-    } else {
-      if (!StartsWith(l, kStartLoop2) && !StartsWith(l, kEndLoop2)) body.plain.push_back(l);
-      (part == 0 ? body.header : part == 1 ? body.areas : body.trailer).push_back(l);
-    }
+    const bool start = StartsWith(l, kStartLoop2), end = StartsWith(l, kEndLoop2);
+    if (start && part == 0) part = 1;
+    if (end && part == 1) part = 2;
+    if (start || end) continue;  // marker lines are never sent
+    body.plain.push_back(l);
+    (part == 0 ? body.header : part == 1 ? body.areas : body.trailer).push_back(l);
   }
   body.has_area_lines = part == 2;
   return body;

@@ -113,6 +113,11 @@ TEST_F(AreaListTest, BodyWithoutInnerMarkersIsSentOnceWithoutMarkers) {
   EXPECT_EQ(Build("@STARTLOOP1@\r\nplain @AREANAME@\r\n@ENDLOOP2@\r\n@ENDLOOP1@\r\n",
                   AreaFilter::kList),
             "plain \r");
+  // Markers out of place are dropped too.
+  EXPECT_EQ(Build("@STARTLOOP1@\r\n@STARTLOOP2@\r\n@AREANAME@\r\n@STARTLOOP2@\r\n"
+                  "@ENDLOOP2@\r\n@ENDLOOP2@\r\nend\r\n@ENDLOOP1@\r\n",
+                  AreaFilter::kList),
+            "A1          \rend\r");
   // Without its end marker the loop runs to the end of the file.
   EXPECT_EQ(Build("x\r\n@STARTLOOP1@\r\n@STARTLOOP2@\r\n@AREANAME@\r\n@ENDLOOP2@\r\n",
                   AreaFilter::kList),

@@ -21,6 +21,10 @@ function(zk_warnings target)
   endif()
 endfunction()
 
+# Where `make install` puts the programs, relative to the prefix.
+set(ZK_INSTALL_PROGDIR lib/zelkor)
+set(ZK_INSTALL_DATADIR share/zelkor)
+
 function(zk_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
@@ -36,6 +40,9 @@ function(zk_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   zk_warnings(${name})
   add_dependencies(zk_all_programs ${name})
+  # Installed together in lib/zelkor (see cmake/install.cmake): the programs that
+  # take their home from their own path are linked into each home directory.
+  install(TARGETS ${name} RUNTIME DESTINATION ${ZK_INSTALL_PROGDIR})
 endfunction()
 
 function(zk_test name)

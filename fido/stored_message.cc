@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 
 #include "core/bytes.h"
@@ -14,6 +13,7 @@
 #include "platform/dir.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 
 namespace zk {
 namespace {
@@ -105,6 +105,17 @@ bool WriteTemporaryMessage(const std::string& dir, const std::string& bytes,
     return false;
   }
   return false;
+}
+
+// Creates `path` exclusively and writes the message into it; a failed write takes
+// the file back. Returns a DOS code (kDosFileExists when the number is taken).
+int CreateNumbered(const std::string& path, const std::string& bytes) {
+  File file;
+  if (int err = file.Create(path, ShareMode::kExclusive, /*exclusive=*/true)) return err;
+  int err = file.Write(bytes.data(), bytes.size());
+  if (int close_err = file.Close(); err == kDosOk) err = close_err;
+  if (err != kDosOk) DeleteFile(path);
+  return err;
 }
 
 // Strict "zone:net/node" of an INTL kludge.
@@ -281,7 +292,8 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
   // The message is written whole under a temporary name first and then linked to
   // its number: a killed run or a full disk never leaves an empty or half message
   // under a ".msg" name, and the link fails when the number is taken, as the
-  // exclusive create did.
+  // exclusive create did. A netmail directory without hard links gets the message
+  // by an exclusive create under its number, as before.
   std::string temporary;
   if (!WriteTemporaryMessage(dir, bytes, &temporary)) return false;
   NumberHint& hint = LastNumberHint();
@@ -289,23 +301,29 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
   bool unchanged = hint.next != 0 && hint.dir == dir && DirectoryTime(dir, &before) &&
                    SameTime(before, hint.mtime);
   uint32_t number = unchanged ? hint.next : NextMessageNumber(dir);
-  bool written = false;
+  bool written = false, linkable = true;
   for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt, ++number) {
     if (number == 0 || number > kMaxMessageNumber) break;
     const std::string path = dir + std::to_string(number) + ".msg";
-    if (link(temporary.c_str(), path.c_str()) != 0) {
-      if (errno == EEXIST) continue;
-      break;
+    int err = linkable ? CurrentFileSystem().Link(temporary, path)
+                       : CreateNumbered(path, bytes);
+    if (err == kDosNotSameDevice && linkable) {
+      linkable = false;
+      --attempt;
+      --number;  // the same number again, created in place
+      continue;
     }
+    if (err == kDosFileExists) continue;
+    if (err != kDosOk) break;
     if (!unchanged && NumberTakenInOtherCase(dir, number)) {
-      unlink(path.c_str());
+      CurrentFileSystem().Remove(path);
       continue;
     }
     if (written_path) *written_path = path;
     written = true;
     break;
   }
-  unlink(temporary.c_str());
+  CurrentFileSystem().Remove(temporary);
   if (!written) return false;
   hint.dir = dir;
   hint.next = DirectoryTime(dir, &hint.mtime) ? number + 1 : 0;

@@ -14,6 +14,7 @@
 
 #include "core/bytes.h"
 #include "platform/file.h"
+#include "testing/faulty_file_system.h"
 #include "testing/test_support.h"
 
 namespace zk {
@@ -270,6 +271,40 @@ TEST_F(NetmailDirTest, FailuresLeaveNoFile) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(test::ListDir(Dir()), std::vector<std::string>{});
+}
+
+TEST_F(NetmailDirTest, EveryFailedStepLeavesNoMessageNameOrAWholeMessage) {
+  test::FaultyFileSystem fs;
+  auto work = [&] { return WriteStoredMessage(Attach(0), "some text", false, "P", Dir()); };
+  test::Counts steps;
+  {
+    ScopedFileSystem scoped(&fs);
+    steps = test::CountSteps(fs, [&] { work(); });
+  }
+  ASSERT_GT(steps.links, 0);
+  for (const std::string& name : test::ListDir(Dir())) DeleteFile(Dir() + name);
+  for (const test::Fault& fault : test::EveryFault(steps)) {
+    SCOPED_TRACE(fault.Name());
+    fs.Plan(fault);
+    bool written = false;
+    {
+      ScopedFileSystem scoped(&fs);
+      written = work();
+    }
+    // A ".msg" name holds a whole message or is not there; a temporary is left
+    // only where its own delete failed.
+    std::vector<std::string> messages, others;
+    for (const std::string& name : test::ListDir(Dir()))
+      (name.ends_with(".msg") ? messages : others).push_back(name);
+    ASSERT_EQ(messages.size(), written ? 1u : 0u);
+    EXPECT_EQ(others.size(), fault.kind == test::Fault::kRemove ? 1u : 0u);
+    if (written) {
+      StoredMessage msg;
+      ASSERT_TRUE(ParseStoredMessage(test::ReadFileOrEmpty(Dir() + messages[0]), &msg));
+      EXPECT_EQ(msg.text, "some text");
+    }
+    for (const std::string& name : test::ListDir(Dir())) DeleteFile(Dir() + name);
+  }
 }
 
 TEST(ParseStoredMessageTest, ZoneLayoutWithBytesLeftAfterTheNuls) {

@@ -16,6 +16,7 @@
 #include "tosser/file_moves.h"
 #include "tosser/dupe_check.h"
 #include "tosser/forward.h"
+#include "tosser/forward_record.h"
 #include "tosser/status_screen.h"
 
 namespace zk {
@@ -38,12 +39,14 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 // Copies the file to hatch into WorkDir; false (after the report) when it is not
-// an ordinary file or cannot be copied. A file that already is the work copy (a
-// file hatched from WorkDir itself) is refused too: the clean-up would delete the
-// sysop's own file.
+// an ordinary file, its name cannot stand in a TIC's File line (control
+// characters, longer than 255), or it cannot be copied. A file that already is the
+// work copy (a file hatched from WorkDir itself) is refused too: the clean-up would
+// delete the sysop's own file.
 bool CopyToWorkDir(const std::string& source, const std::string& name,
                    const std::string& work_copy) {
-  if (!IsPlainFileName(name) || !IsRegularFile(source) || SameFile(source, work_copy) ||
+  if (!TicFileNameFault(name).empty() || !IsRegularFile(source) ||
+      SameFile(source, work_copy) ||
       !CopyFile(source, work_copy)) {
     Report("Unable to move file to work directory");
     return false;
@@ -126,8 +129,16 @@ void RunHatchStep(const TossContext& ctx, HatchRequest request) {
   tic.Origin = request.origin;
   tic.Replaces = request.replaces;
   tic.Magic = request.magic;
-  if (!Forward(ctx, area, tic, config.WorkDir, work_copy).go_on) {
+  ForwardResult forwarded = Forward(ctx, area, tic, config.WorkDir, work_copy);
+  if (!forwarded.go_on) {
     Report("Error hatching file!");
+    // A name that no file-attach message can carry never forwards: the work files
+    // would only wait in WorkDir for nothing. Any other failure keeps them for the
+    // sysop to look at.
+    if (forwarded.name_unsendable) {
+      DeleteFile(tic_path);
+      DeleteFile(work_copy);
+    }
     return;
   }
   // A hatched file that comes back round is caught by the duplicate check.
@@ -138,6 +149,9 @@ void RunHatchStep(const TossContext& ctx, HatchRequest request) {
   }
   DeleteFile(tic_path);
   DeleteFile(work_copy);
+  // The hatch is finished: the record that kept a failed one from sending twice
+  // has served.
+  RemoveForwardRecord(config.WorkDir, config.WorkDir, kHatchTicName);
 }
 
 }  // namespace zk

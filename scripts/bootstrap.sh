@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev zlib1g-dev
   tmux crashmail binkd clang libclang-rt-dev python3 time
+  man-db groff-base
 )
 
 missing=()

@@ -43,8 +43,16 @@ void DeleteUnreferenced(const std::string& dir, std::string_view pattern,
   std::vector<std::string> names;
   for (const DirEntry& e : files)
     if (e.name.empty() || e.name[0] != '.') names.push_back(e.name);
-  std::vector<bool> referenced =
-      SubjectIndex(ReadMessageSubjects(netmail_dir)).Referenced(names);
+  std::vector<std::string> subjects;
+  if (!ReadMessageSubjects(netmail_dir, &subjects)) {
+    // Without the messages every file would look unreferenced: deleting then
+    // would take away what waiting attaches still name.
+    ConsoleLine("Unable to read the NetMail directory, nothing deleted");
+    LogLine("! Unable to read the NetMail directory " + netmail_dir +
+            ": nothing deleted");
+    return;
+  }
+  std::vector<bool> referenced = SubjectIndex(std::move(subjects)).Referenced(names);
   for (size_t i = 0; i < names.size(); ++i) {
     if (referenced[i]) continue;
     std::string quoted = "\"" + names[i] + "\"";
@@ -56,12 +64,18 @@ void DeleteUnreferenced(const std::string& dir, std::string_view pattern,
 
 }  // namespace
 
-std::vector<std::string> ReadMessageSubjects(const std::string& netmail_dir) {
-  std::vector<std::string> subjects;
+bool ReadMessageSubjects(const std::string& netmail_dir,
+                         std::vector<std::string>* out) {
+  std::vector<std::string>& subjects = *out;
+  subjects.clear();
+  // An unset directory would mean the current one.
+  if (netmail_dir.empty()) return false;
   // Names only: each message is opened anyway, so nothing is gained by looking
   // at thousands of them one by one first.
   std::vector<std::string> messages;
-  if (ListFileNames(netmail_dir, "*.MSG", &messages) != kDosOk) return subjects;
+  int listed = ListFileNames(netmail_dir, "*.MSG", &messages);
+  if (listed == kDosNoMoreFiles) return true;
+  if (listed != kDosOk) return false;
   subjects.reserve(messages.size());
   for (const std::string& name : messages) {
     File file;
@@ -80,7 +94,7 @@ std::vector<std::string> ReadMessageSubjects(const std::string& netmail_dir) {
     subjects.emplace_back(reinterpret_cast<const char*>(header + kMsgSubjectOffset),
                           kMsgSubjectSize);
   }
-  return subjects;
+  return true;
 }
 
 std::vector<bool> SubjectIndex::Referenced(const std::vector<std::string>& names) const {

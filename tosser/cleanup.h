@@ -19,8 +19,9 @@
 namespace zk {
 
 // The 72-byte subjects of every readable "*.MSG" in `netmail_dir` that the mailer
-// has not marked Sent.
-std::vector<std::string> ReadMessageSubjects(const std::string& netmail_dir);
+// has not marked Sent. False when the directory cannot be listed (missing,
+// unreadable, unset): then nothing may be taken as unreferenced.
+bool ReadMessageSubjects(const std::string& netmail_dir, std::vector<std::string>* out);
 
 // Answers "does any subject contain this name" for many names at once.
 class SubjectIndex {
@@ -34,6 +35,8 @@ class SubjectIndex {
   std::vector<std::string> subjects_;
 };
 
+// Both delete nothing, with a "! " line, when the netmail directory cannot be
+// listed.
 void DeleteOldOutboundTics(const std::string& outbound_tic_dir,
                            const std::string& netmail_dir);
 void DeleteSentQueueFiles(const std::string& queue_dir, const std::string& netmail_dir);

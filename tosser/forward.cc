@@ -12,7 +12,9 @@
 #include "fido/tic_lines.h"
 #include "platform/clock.h"
 #include "platform/dir.h"
+#include "platform/file.h"
 #include "tosser/file_moves.h"
+#include "tosser/forward_record.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
 
@@ -58,7 +60,7 @@ uint16_t MessageAttributes(uint16_t node_flags) {
 }
 
 bool WriteForwardMessage(const ConfigRecord& config, const NodeRecord& node,
-                         const std::string& subject) {
+                         const std::string& subject, std::string* written_path) {
   StoredMessageHeader h;
   const FidoAddress& own = OwnAddressFor(config, node);
   h.FromName = kSenderName;
@@ -76,7 +78,13 @@ bool WriteForwardMessage(const ConfigRecord& config, const NodeRecord& node,
   if (subject.size() > kSubjectMax)
     LogLine("! Message subject is longer than 71 characters: " + subject);
   return WriteStoredMessage(h, "", /*kill_file_sent=*/false, kSenderName,
-                            config.NetMailDir);
+                            config.NetMailDir, written_path);
+}
+
+// Takes back what one downlink was given (its TIC, its messages) when its send
+// cannot be completed: a downlink gets the whole send or nothing.
+void TakeBack(const std::vector<std::string>& written) {
+  for (const std::string& path : written) DeleteFile(path);
 }
 
 // Collects the area's downlinks in node-number order.
@@ -97,14 +105,14 @@ std::vector<Downlink> CollectDownlinks(NodeDatabase& nodes, const AreaRecord& ar
   return list;
 }
 
-// Sends the file to one downlink; false when the TIC processing must stop.
+// Sends the file to one downlink: its TIC and its messages, each in `written`.
+// False when the TIC processing must stop; what was written is then taken back.
 bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& tic,
                     const std::string& dir, const std::vector<std::string>& seenby_lines,
-                    const std::vector<FidoAddress>& tic_seenby) {
+                    const std::vector<FidoAddress>& tic_seenby,
+                    std::vector<std::string>* written) {
   const ConfigRecord& config = *ctx.config;
-  std::string address = AddressText(d.node.NodeAddress);
-  ShowDownlinkLine(address);
-  LogLine("* File forwarded to '" + address + "'");
+  ShowDownlinkLine(AddressText(d.node.NodeAddress));
   bool send_tic = (d.node.NodeFlags & kNodeSendTic) != 0;
   std::string tic_name;
   if (send_tic) {
@@ -119,6 +127,7 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
     switch (RewriteTic(dir + tic.TicName, config.OutboundTicDir + tic_name, downlink,
                        config.GmtOffset)) {
       case TicRewriteResult::kOk:
+        written->push_back(config.OutboundTicDir + tic_name);
         break;
       case TicRewriteResult::kInputNotOpened:
       case TicRewriteResult::kReadFailed:
@@ -134,13 +143,17 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
   }
   for (const std::string& subject : MessageSubjects(
            config.OutboundTicDir, tic_name, config.QueueDir, tic.File, send_tic)) {
-    if (!WriteForwardMessage(config, d.node, subject)) {
+    std::string path;
+    if (!WriteForwardMessage(config, d.node, subject, &path)) {
+      // Without its message the downlink would never get the file, and the
+      // clean-up would take its TIC away: the forward has failed.
       ConsoleLine("Error creating NetMail Message");
       LogLine("! Error creating message");
+      TakeBack(*written);
+      return false;
     }
+    written->push_back(path);
   }
-  ++Counters().Forwarded;
-  ShowCounters(Counters());
   return true;
 }
 
@@ -193,9 +206,16 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
   std::vector<Downlink> list = CollectDownlinks(*ctx.nodes, area, tic, tic_seenby);
   std::vector<std::string> seenby_lines;
   for (const Downlink& d : list) seenby_lines.push_back(SeenbyLine(d.node.NodeAddress));
+  // A forward the last run completed, or began, is not sent again.
+  ForwardRecord record = ForwardRecord::Load(ctx.config->WorkDir, dir, tic);
   bool copied = false;
   for (const Downlink& d : list) {
     if (!d.receives) continue;
+    if (record.complete() || record.Sent(d.node.NodeAddress)) {
+      LogLine("* File already forwarded to '" + AddressText(d.node.NodeAddress) + "'");
+      ++result.sent;
+      continue;
+    }
     if (!copied) {
       if (!FitsAttachSubject(ctx.config->QueueDir, tic.File)) {
         ++Counters().Bad;
@@ -217,12 +237,29 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
       }
       copied = true;
     }
-    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines, tic_seenby)) {
+    std::vector<std::string> written;
+    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines, tic_seenby, &written)) {
       result.go_on = false;
       return result;
     }
+    if (!record.MarkSent(d.node.NodeAddress)) {
+      // Unrecorded, the send would be repeated by the next run: take it back.
+      TakeBack(written);
+      ConsoleLine("Unable to write forward record");
+      LogLine("! Unable to write forward record: " +
+              ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
+      result.go_on = false;
+      return result;
+    }
+    // Logged and counted only once the downlink's messages exist and are noted.
+    LogLine("* File forwarded to '" + AddressText(d.node.NodeAddress) + "'");
+    ++Counters().Forwarded;
+    ShowCounters(Counters());
     ++result.sent;
   }
+  if (result.sent > 0 && !record.complete() && !record.MarkComplete())
+    LogLine("! Unable to write forward record: " +
+            ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
   return result;
 }
 

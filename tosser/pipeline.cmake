@@ -7,6 +7,7 @@ zk_library(zk_pipeline SOURCES
   dupe_check.cc
   file_moves.cc
   forward.cc
+  forward_record.cc
   keywords.cc
   lists.cc
   toss.cc

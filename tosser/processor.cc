@@ -128,8 +128,12 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
     LogIoError(err, pattern);
     return false;
   }
+  // The TICs of this scan are committed to the file databases in batches; what
+  // waits is committed before the scan ends, whichever way it ends.
+  TossBatch batch;
   for (const DirEntry& entry : entries) {
     if (AbortRequested()) {
+      batch.Commit();
       LogLine("* User Abort!  ESC key was pressed...");
       LogLine(kind == ScanKind::kBad ? "* Zelkor did not totaly finish it's operation"
                                      : "* Zelkor! did not totaly finish it's operation");
@@ -137,9 +141,12 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
     }
     LogLine(" * Current Tic File: " + entry.name);
     ShowCounters(Counters());
-    ProcessTic(run_.Context(command_line_.RunSwitches), entry, dir);
+    TossContext ctx = run_.Context(command_line_.RunSwitches);
+    ctx.batch = &batch;
+    ProcessTic(ctx, entry, dir);
     if (Counters().ToProcess > 0) --Counters().ToProcess;
   }
+  batch.Commit();
   return true;
 }
 

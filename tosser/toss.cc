@@ -20,6 +20,7 @@
 #include "tosser/bad_tic.h"
 #include "tosser/dupe_check.h"
 #include "tosser/forward.h"
+#include "tosser/forward_record.h"
 #include "tosser/keywords.h"
 #include "tosser/lists.h"
 #include "tosser/run_state.h"
@@ -248,6 +249,7 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
                            return HoldsSameFile(path, source);
                          });
   std::string destination = area_dir + dos_name;
+  if (t.ctx.batch && t.ctx.batch->Holds(destination)) t.ctx.batch->Commit();
   // Without a file-area directory the file would land in the current directory.
   if (dos_name.empty() || !PlaceInFileArea(source, destination)) {
     ++Counters().Bad;
@@ -266,42 +268,40 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
     NextTic();
     return;
   }
-  std::string db_path = t.ctx.makewild->FileDbDir + fa.FileDbName;
-  FileDbFailure failure = FileDbFailure::kNone;
-  std::unique_ptr<FileDatabase> db = OpenFileDatabase(db_path, *t.ctx.makewild, &failure);
-  if (!db && failure != FileDbFailure::kCannotOpen) {
-    // A damaged database or word index is never written to: the TIC and its file
-    // stay inbound until the sysop has it repaired.
-    ++Counters().Bad;
-    std::string damaged = db_path + (failure == FileDbFailure::kWordIndexDamaged ? ".QX"
-                                     : isam::IsamError() == isam::kCorruptData ? ".DAT"
-                                                                               : ".IX");
-    ConsoleLine("WildCat! file database damaged: " + damaged);
-    LogLine("! WildCat! file database damaged: " + damaged);
-    LogLine("! Tic and File being left in Inbound Directory");
-    NextTic();
+  TossBatch::Entry entry{t.ctx, t.dir, t.tic, t.file_path, area, destination, dos_name,
+                         t.ctx.makewild->FileDbDir + fa.FileDbName,
+                         BuildFileRecord(t, area.WcFileArea, dos_name,
+                                         static_cast<uint64_t>(st.st_size))};
+  RecordSeen(t, area, destination);
+  if (t.ctx.batch) {
+    t.ctx.batch->Add(std::move(entry));
+    if (t.ctx.batch->Due()) t.ctx.batch->Commit();
     return;
   }
-  if (!db) {
-    LogLine("! Could Not Init. " + db_path + ".DAT");
-    HaltProgram(1);
-  }
-  std::string number = std::to_string(area.WcFileArea);
-  bool added = db->AddFile(
-      BuildFileRecord(t, area.WcFileArea, dos_name, static_cast<uint64_t>(st.st_size)));
-  CloseFileDatabase(db);
-  if (dos_name != t.tic.File)
-    LogLine("* Long name \"" + NameForLog(t.tic.File) + "\" stored as " + dos_name);
+  TossBatch one;
+  one.Add(std::move(entry));
+  one.Commit();
+}
+
+// The last steps of a TIC once its batch is in the file database.
+void FinishFileAreaToss(const TossBatch::Entry& e, bool added) {
+  const TicInHand t{e.ctx, e.dir, e.tic, e.file_path};
+  std::string number = std::to_string(e.area.WcFileArea);
+  if (e.dos_name != t.tic.File)
+    LogLine("* Long name \"" + NameForLog(t.tic.File) + "\" stored as " + e.dos_name);
   if (added) {
     ConsoleLine("File Successfully added to WildCat! Database");
-    LogLine("* " + dos_name + " Successfully added to WildCat! Area Number " + number);
+    LogLine("* " + e.dos_name + " Successfully added to WildCat! Area Number " + number);
   } else {
     ConsoleLine("File already listed in WildCat! Database");
-    LogLine("* " + dos_name + " already listed in WildCat! Area Number " + number);
+    LogLine("* " + e.dos_name + " already listed in WildCat! Area Number " + number);
   }
-  RecordSeen(t, area, destination);
-  if (DeleteTicFile(t) && source != destination) DeleteInboundFile(source);
-  FinishTic(t, area, destination);
+  if (DeleteTicFile(t)) {
+    if (t.FilePath() != e.destination) DeleteInboundFile(t.FilePath());
+    // The TIC is finished: the record of its forward has served.
+    RemoveForwardRecord(t.ctx.config->WorkDir, t.dir, t.tic.TicName);
+  }
+  FinishTic(t, e.area, e.destination);
 }
 
 // The TIC itself must be a regular file: a FIFO or a device would block the run
@@ -352,7 +352,78 @@ bool AcceptDataFile(const TicInHand& t) {
 
 }  // namespace
 
-void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+void TossBatch::Add(Entry entry) {
+  if (entries_.empty()) first_ = std::chrono::steady_clock::now();
+  entries_.push_back(std::move(entry));
+}
+
+bool TossBatch::Due() const {
+  return entries_.size() >= kMaxTics ||
+         (!entries_.empty() && std::chrono::steady_clock::now() - first_ >= kMaxAge);
+}
+
+bool TossBatch::Holds(const std::string& path) const {
+  for (const Entry& e : entries_)
+    if (e.file_path == path || e.destination == path) return true;
+  return false;
+}
+
+void TossBatch::Commit() {
+  std::vector<Entry> entries = std::move(entries_);
+  entries_.clear();
+  std::vector<bool> added(entries.size(), false);
+  // One open, one batch of adds and one close (the flush) per file database.
+  std::vector<bool> done(entries.size(), false);
+  std::vector<std::string> damaged_db(entries.size());  // the file that is damaged
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (done[i]) continue;
+    const std::string& db_path = entries[i].db_path;
+    std::vector<size_t> members;
+    std::vector<FileRecord> records;
+    for (size_t j = i; j < entries.size(); ++j) {
+      if (done[j] || entries[j].db_path != db_path) continue;
+      done[j] = true;
+      members.push_back(j);
+      records.push_back(entries[j].record);
+    }
+    FileDbFailure failure = FileDbFailure::kNone;
+    std::unique_ptr<FileDatabase> db =
+        OpenFileDatabase(db_path, *entries[i].ctx.makewild, &failure);
+    if (!db && failure != FileDbFailure::kCannotOpen) {
+      // A damaged database or word index is never written to: the TICs and their
+      // files stay inbound until the sysop has it repaired.
+      std::string damaged = db_path + (failure == FileDbFailure::kWordIndexDamaged ? ".QX"
+                                       : isam::IsamError() == isam::kCorruptData ? ".DAT"
+                                                                                 : ".IX");
+      for (size_t k : members) damaged_db[k] = damaged;
+      continue;
+    }
+    if (!db) {
+      LogLine("! Could Not Init. " + db_path + ".DAT");
+      HaltProgram(1);
+    }
+    std::vector<bool> result = db->AddFiles(records);
+    CloseFileDatabase(db);
+    for (size_t k = 0; k < members.size(); ++k) added[members[k]] = result[k];
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (damaged_db[i].empty()) {
+      FinishFileAreaToss(entries[i], added[i]);
+      continue;
+    }
+    ++Counters().Bad;
+    ConsoleLine("WildCat! file database damaged: " + damaged_db[i]);
+    LogLine("! WildCat! file database damaged: " + damaged_db[i]);
+    LogLine("! Tic and File being left in Inbound Directory");
+    NextTic();
+  }
+}
+
+namespace {
+
+void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
+                     const std::string& dir) {
+  if (ctx.batch && ctx.batch->Due()) ctx.batch->Commit();
   TicInHand t{ctx, dir, {}, {}};
   ProcessingCounters& counters = Counters();
   if (!AcceptTicFile(ctx, entry, dir)) return;
@@ -370,6 +441,9 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
 
   if (RefuseUnusableName(t)) return;
   TakeReceivedName(&t);
+  // A TIC for a file that an earlier TIC of the batch still holds sees that one
+  // finished first, as it would have without the batch.
+  if (ctx.batch && ctx.batch->Holds(t.FilePath())) ctx.batch->Commit();
   if (!AcceptDataFile(t)) return;
   if (!FileExists(t.FilePath())) {
     ConsoleLine("File specified in " + t.tic.TicName + " missing.");
@@ -445,6 +519,16 @@ void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string
     PassThrough(t, area, sent);
   else
     TossIntoFileArea(t, area);
+}
+
+}  // namespace
+
+void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
+  ProcessTicSteps(ctx, entry, dir);
+  // A TIC that is gone (tossed, passed through, moved away) is finished: the record
+  // of its forward has served.
+  if (!PathExists(dir + entry.name))
+    RemoveForwardRecord(ctx.config->WorkDir, dir, entry.name);
 }
 
 }  // namespace zk

@@ -14,14 +14,58 @@
 // again by the next run, or the file fully tossed: the file reaches its file area
 // (a link or a flushed copy) before it is entered in the file database, and the
 // inbound copy is deleted only after the TIC.
+//
+// The file databases are written in batches (group commit): a TIC whose file has
+// reached its file area waits in the run's TossBatch; a batch of up to 64 TICs, or
+// what came in within a second, is entered in the file databases together (each
+// database flushed to the disk once for the batch), and only then are the batch's
+// TICs and inbound files deleted and its lists written, TIC by TIC in their order.
+// A crash before the commit leaves the batch's TICs with their files inbound.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <vector>
 
+#include "db/areadb.h"
+#include "fido/tic_record.h"
 #include "platform/dir.h"
 #include "tosser/toss_context.h"
+#include "wildcat/file_record.h"
 
 namespace zk {
+
+class TossBatch {
+ public:
+  static constexpr size_t kMaxTics = 64;
+  static constexpr std::chrono::milliseconds kMaxAge{1000};
+
+  // A TIC whose file lies in its file area, waiting for its database entry.
+  struct Entry {
+    TossContext ctx;
+    std::string dir;
+    TicRecord tic;
+    std::string file_path;  // the inbound file
+    AreaRecord area;
+    std::string destination, dos_name, db_path;
+    FileRecord record;
+  };
+
+  // What is left uncommitted when a batch goes (a run ended by a fatal error)
+  // stays inbound with its TIC, for the next run.
+  void Add(Entry entry);
+  bool empty() const { return entries_.empty(); }
+  // Full: 64 TICs, or the first one waits for a second already.
+  bool Due() const;
+  // True when a waiting TIC's inbound file or destination is `path`.
+  bool Holds(const std::string& path) const;
+  // Enters the batch in its file databases, then finishes each TIC.
+  void Commit();
+
+ private:
+  std::vector<Entry> entries_;
+  std::chrono::steady_clock::time_point first_{};
+};
 
 // Processes dir + entry.name. May end the run (a file database that cannot be
 // opened ends it with error level 1 through the exit procedure).

@@ -23,6 +23,7 @@ inline constexpr uint16_t kSwitchNoCrc = 4;
 class AreaDatabase;
 class NodeDatabase;
 class DupeCheck;
+class TossBatch;
 
 struct TossContext {
   const ConfigRecord* config = nullptr;
@@ -32,6 +33,9 @@ struct TossContext {
   uint16_t switches = 0;  // RunSwitches
   std::string home_dir;   // where ANNOUNCE.DAT lies
   DupeCheck* dupes = nullptr;  // the duplicate check of the run, when it has one
+  // The TICs tossed but not yet committed (tosser/toss.h); without one, every
+  // TIC is committed on its own.
+  TossBatch* batch = nullptr;
 };
 
 }  // namespace zk

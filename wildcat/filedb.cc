@@ -1,5 +1,6 @@
 #include "wildcat/filedb.h"
 
+#include <set>
 #include <vector>
 
 #include "core/bytes.h"
@@ -139,6 +140,40 @@ bool FileDatabase::AddFile(const FileRecord& rec) {
   std::vector<uint8_t> bytes = EncodeFileRecord(rec);
   bytes.resize(RecordLength(), 0);  // the buffer the layer reads keys from
   return AddNew(bytes.data());
+}
+
+std::vector<bool> FileDatabase::AddFiles(const std::vector<FileRecord>& recs) {
+  Lock();
+  std::vector<bool> added(recs.size(), false);
+  std::vector<std::vector<uint8_t>> images(recs.size());
+  std::vector<uint32_t> refs(recs.size(), 0);
+  std::set<std::string> keys_of_batch;
+  // Every record first: the kit flushes NAME.DAT once, before the first index
+  // entry that points into it.
+  for (size_t i = 0; i < recs.size(); ++i) {
+    images[i] = EncodeFileRecord(recs[i]);
+    images[i].resize(RecordLength(), 0);  // the buffer the layer reads keys from
+    const std::string key = StoredKey(PrimaryKey(), images[i].data());
+    uint32_t ref = 0;
+    if (keys_of_batch.count(key) || FindKey(PrimaryKey(), key, &ref)) continue;
+    keys_of_batch.insert(key);
+    refs[i] = AddRecord(images[i].data());
+    if (!isam::IsamOK()) FatalError("Unable to add record to database!");
+    added[i] = true;
+  }
+  for (size_t i = 0; i < recs.size(); ++i) {
+    if (!added[i]) continue;
+    for (int k = 1; k <= KeyCount(); ++k) {
+      std::string key = StoredKey(k, images[i].data());
+      if (key.empty()) continue;
+      AddKey(k, refs[i], key);
+      if (!isam::IsamOK()) FatalError("Unable to add key to index!");
+    }
+    IndexNewRecord(Decoded(images[i].data()), refs[i]);
+    FilesAdded += 1;
+  }
+  Unlock();
+  return added;
 }
 
 bool FileDatabase::ReadFile(uint32_t ref, FileRecord* rec) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/keyeddb.h"
 #include "wildcat/file_record.h"
@@ -58,6 +59,11 @@ class FileDatabase : public KeyedDatabase {
 
   // Adds the record and indexes its words; false when its key 1 exists already.
   bool AddFile(const FileRecord& rec);
+  // Adds a batch under one hold of the database lock: every record first, then
+  // their index entries and words, so that one flush of NAME.DAT (before the first
+  // index entry) and one of NAME.IX (on close) serve the whole batch. An element
+  // is false where key 1 exists already, in the database or earlier in the batch.
+  std::vector<bool> AddFiles(const std::vector<FileRecord>& recs);
   // Reads the record at `ref`; false when it cannot be decoded.
   bool ReadFile(uint32_t ref, FileRecord* rec);
 

@@ -551,7 +551,11 @@ TEST_F(AreaMgrTest, GarbageInTheNetmailDirectoryIsLeftAlone) {
 
 TEST_F(AreaMgrTest, BadRequestsGiveClearResults) {
   // A request of 65520 bytes without a line end, one of plus signs only, a tag of
-  // 200 characters and a text of line ends only.
+  // 200 characters and a text of line ends only; before them a message to the
+  // sysop, which stays as it was.
+  Post("for the sysop\n", "hi", "2:250/200", "Down One", "Sysop");
+  const size_t note_size = 348 + std::string("for the sysop\r").size();
+  const std::string note = ReadFileOrEmpty(inst / "wildcat/msgs/MSG1.DAT").substr(0, note_size);
   Post(std::string(65520, '+'));
   Post(std::string(300, '+'));
   Post("+" + std::string(200, 'T') + "\n-" + std::string(200, 'x'));
@@ -567,8 +571,12 @@ TEST_F(AreaMgrTest, BadRequestsGiveClearResults) {
             CrLines({"Area " + std::string(80, 'T') + "  does not exist!",
                      "Area " + std::string(80, 'X') + "  does not exist!"}));
   EXPECT_TRUE(Contains(replies[3].msg.text, "These file echoes"));
-  for (const std::string& line : Conference())
-    EXPECT_EQ(JsonField(line, "MsgFlags"), std::to_string(kHandled));
+  std::vector<std::string> conf = Conference();
+  ASSERT_EQ(conf.size(), 6u);
+  EXPECT_EQ(JsonField(conf[0], "MsgFlags"), "1");
+  for (size_t i = 1; i < conf.size(); ++i)
+    EXPECT_EQ(JsonField(conf[i], "MsgFlags"), std::to_string(kHandled));
+  EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/msgs/MSG1.DAT").substr(0, note_size), note);
   for (const char* tag : {"OPEN", "OTHERGRP", "SLEEPY", "NOMGR", "NOFLAG", "TWOECHO"})
     EXPECT_EQ(AreaSendTo(tag), "[]") << tag;
 }

@@ -101,11 +101,17 @@ BinkdServer::BinkdServer(const std::string& config, int port) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // In a process group of its own, so that the sessions it forks are stopped with it.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
   std::string prog = "binkd", server = "-s";
   std::string cfg = config;
   char* argv[] = {prog.data(), server.data(), cfg.data(), nullptr};
   pid_t pid = -1;
-  int err = posix_spawnp(&pid, "binkd", &actions, nullptr, argv, environ);
+  int err = posix_spawnp(&pid, "binkd", &actions, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) {
     ADD_FAILURE() << "binkd could not be started: " << err;
@@ -129,11 +135,12 @@ BinkdServer::BinkdServer(const std::string& config, int port) {
 
 BinkdServer::~BinkdServer() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
+  kill(-pid_, SIGTERM);
   if (WaitFor(pid_, 10) == -1) {
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  kill(-pid_, SIGKILL);  // a session it forked that outlived it
 }
 
 bool PollWithBinkd(const std::string& config, const std::string& address) {

@@ -38,7 +38,8 @@ struct BinkdSetup {
 // Writes dir + "binkd.cfg" and returns its path.
 std::string WriteBinkdConfig(const BinkdSetup& setup);
 
-// binkd -s on a configuration, from start until the object goes.
+// binkd -s on a configuration, from start until the object goes; it runs in a
+// process group of its own, which is stopped as a whole.
 class BinkdServer {
  public:
   // Starts it and waits until it accepts connections (a test failure when it

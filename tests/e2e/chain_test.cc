@@ -30,13 +30,14 @@ struct TicDrop {
   std::string area = "TESTAREA";
   std::string path_lines;  // in front of the uplink's Path line
   std::string from = "2:250/1", pw = "SECRET";
+  std::string to = "2:250/100";  // the To line: us
 };
 
 void DropTicInto(const Installation& inst, const TicDrop& d, const std::string& data) {
   std::string text = "Area " + d.area + "\r\n";
   for (const std::string& line : d.name_lines) text += line + "\r\n";
   text += "Desc A file from " + d.from + "\r\nCrc " + CrcText(data) + "\r\nOrigin " +
-          d.from + "\r\nFrom " + d.from + "\r\n" + d.path_lines + "Path " + d.from +
+          d.from + "\r\nFrom " + d.from + "\r\nTo " + d.to + "\r\n" + d.path_lines + "Path " + d.from +
           " 1797958599 Tue Dec 22 16:56:39 2026 UTC\r\nSeenby " + d.from + "\r\nPw " +
           d.pw + "\r\n";
   WriteFile(inst / "inbound/" + d.tic_name, text);
@@ -148,6 +149,16 @@ TEST(LongNameTest, TwoLongNamesWithOneBeginningGetTwoAliases) {
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(JsonField(files[1], "FileName"), "VERY_L~2.GZ");
   EXPECT_EQ(JsonField(files[1], "LongDescription"), "Very_Long_File_Name_2027.tar.gz");
+}
+
+TEST(LongNameTest, TheAnnounceDatabaseNamesTheAlias) {
+  Chain chain;
+  chain.inst.Admin({"area", "set", "TESTAREA", "--flags", "17"});  // active, announce
+  chain.DropTic("LONG.TIC", {std::string("File ") + kLongName}, kLongName);
+  ASSERT_EQ(chain.inst.Zelkor({"FILE", "-UpdateAnnounce"}).exit_code, 0);
+  std::vector<std::string> records = JsonLines(chain.inst.Admin({"dump", "announce"}));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(JsonField(records[0], "FileName"), "VERY_L~1.GZ") << records[0];
 }
 
 // A run killed after the file was placed in the area (a link to the inbound file)
@@ -278,6 +289,28 @@ TEST(LoopTest, ATicWhosePathNamesUsHasLoopedAndGoesToBad) {
                            "2:250/101.0\r\n"))
       << log;
   EXPECT_EQ(chain.OutboundTics().size(), 2u);  // the two that did not loop
+}
+
+// A TIC from an uplink without a password, without Pw and Seenby lines and
+// addressed to us: the downlink's copy is addressed to it, carries its password and
+// Seenby lines naming it and us.
+TEST(RewriteEndToEndTest, TheDownlinksCopySpeaksForTheDownlinkAndForUs) {
+  Installation inst;
+  ASSERT_EQ(inst.AddNode("2:250/1", "", 9, "Up Link"), 1);
+  ASSERT_EQ(inst.AddNode("2:250/2", "PW2", 9, "Down Two"), 2);
+  ASSERT_EQ(inst.AddArea("TESTAREA", 1, "1", "2"), 1);
+  const std::string data = "bare TIC";
+  WriteFile(inst / "inbound/BARE.TIC", "Area TESTAREA\r\nFile BARE.ZIP\r\nCrc " +
+                                           CrcText(data) +
+                                           "\r\nFrom 2:250/1\r\nTo 2:250/100\r\n");
+  WriteFile(inst / "inbound/BARE.ZIP", data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  std::vector<std::string> tics = NamesMatching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC");
+  ASSERT_EQ(tics.size(), 1u) << inst.Log();
+  EXPECT_EQ(ReadFileOrEmpty(inst / "outtic/" + tics[0]),
+            "Area TESTAREA\r\nFile BARE.ZIP\r\nCrc " + CrcText(data) +
+                "\r\nFrom 2:250/100.0\r\nTo 2:250/2.0\r\nSeenby 2:250/2.0\r\n"
+                "Seenby 2:250/100.0\r\nPw PW2\r\n");
 }
 
 // --- mailers ----------------------------------------------------------------
@@ -417,6 +450,7 @@ TEST(BinkdChainTest, FilesPassBetweenTwoInstallationsInBothDirections) {
   back.area = "BACKAREA";
   back.from = "2:250/5";
   back.pw = "UP5";
+  back.to = "2:250/2";
   const std::string back_data = "from the other side " + std::string(2000, 'b');
   DropTicInto(b, back, back_data);
   ASSERT_EQ(a.inst.Zelkor({"FILE"}).exit_code, 0);
@@ -454,6 +488,14 @@ TEST(BinkdChainTest, FilesPassBetweenTwoInstallationsInBothDirections) {
   }
   EXPECT_EQ(ProcessesNaming(config_a), 0);
   EXPECT_EQ(ProcessesNaming(config_b), 0);  // nothing left running
+
+  // What B received is addressed to B, with our address in its Seenby lines.
+  std::vector<std::string> arrived = NamesMatching(b.Files("secure"), "ZK[0-9]{6}\\.TIC");
+  ASSERT_EQ(arrived.size(), 1u);
+  std::string tic = ReadFileOrEmpty(b / "secure/" + arrived[0]);
+  EXPECT_TRUE(HasText(tic, "\r\nTo 2:250/2.0\r\n")) << tic;
+  EXPECT_TRUE(HasText(tic, "\r\nSeenby 2:250/100.0\r\n")) << tic;
+  EXPECT_TRUE(HasText(tic, "\r\nPw PW2\r\n")) << tic;
 
   // B tosses A's long-named file into its area under an alias; A tosses B's.
   ASSERT_EQ(b.Zelkor({"FILE"}).exit_code, 0);

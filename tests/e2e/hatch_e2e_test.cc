@@ -210,6 +210,18 @@ TEST_F(HatchTest, AHatchGoesToEveryDownlinkWithItsOwnTic) {
   EXPECT_FALSE(Contains(log, "   !"));
 }
 
+// A sysop who hatches the same file again means it: the record that keeps a
+// forward from being sent twice, and the duplicate check, are for inbound TICs.
+TEST_F(HatchTest, TheSameFileHatchedTwiceIsSentTwice) {
+  inst.Admin({"area", "set", "MYECHO", "--flags", "8"});  // duplicate check on
+  ASSERT_EQ(HatchMyEcho().exit_code, 0);
+  ASSERT_EQ(HatchMyEcho().exit_code, 0);
+  EXPECT_EQ(inst.Files("outtic").size(), 4u);
+  EXPECT_EQ(Messages().size() % 4, 0u);
+  EXPECT_TRUE(inst.Files("work").empty());
+  EXPECT_FALSE(Contains(inst.Log(), "already forwarded"));
+}
+
 TEST_F(HatchTest, AnAreaWithoutDownlinksSendsNothingAndCleansUp) {
   RunResult r = Hatch({"/A:QUIET", "/F:" + SourceFile(), "/D:" + Source() + "desc.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
@@ -279,6 +291,34 @@ TEST_F(HatchTest, ADirectoryAFifoOrNothingIsRefused) {
   }
   EXPECT_TRUE(Contains(inst.Log(), "   ! Unable to move file to work directory\r\n"));
   EXPECT_TRUE(FlagReleased());
+
+  // A work directory that cannot take the copy: the same message, after the I/O
+  // error report of the copy.
+  ASSERT_EQ(rmdir((inst / "work").c_str()), 0);
+  RunResult r = Hatch({"/A:MYECHO", "/F:" + SourceFile()});
+  EXPECT_TRUE(Contains(r.out, "\nUnable to move file to work directory"));
+  EXPECT_TRUE(Contains(inst.Log(), "   ! Problem File : " + inst / "work/NODELIST.Z58\r\n"));
+  EXPECT_TRUE(inst.Files("outtic").empty());
+  EXPECT_EQ(ReadFileOrEmpty(SourceFile()), data);
+}
+
+// A name with a blank cannot stand in a file-attach subject: nothing is sent, and
+// the work files, which could never be forwarded, are removed.
+TEST_F(HatchTest, ANameNoAttachCanCarryIsNotHatched) {
+  WriteFile(Source() + "My File.zip", data);
+  RunResult r = Hatch({"/A:MYECHO", "/F:" + Source() + "My File.zip"});
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(Contains(r.out, "\nError hatching file!"));
+  EXPECT_TRUE(Contains(inst.Log(), "   ! File name cannot be sent in a file-attach message"));
+  EXPECT_TRUE(inst.Files("outtic").empty());
+  EXPECT_TRUE(inst.Files("netmail").empty());
+  EXPECT_TRUE(inst.Files("work").empty());
+  EXPECT_EQ(ReadFileOrEmpty(Source() + "My File.zip"), data);
+  // A name with a control character cannot stand in a TIC line at all.
+  WriteFile(Source() + "bad\x01name.zip", data);
+  r = Hatch({"/A:MYECHO", "/F:" + Source() + "bad\x01name.zip"});
+  EXPECT_TRUE(Contains(r.out, "\nUnable to move file to work directory"));
+  EXPECT_TRUE(inst.Files("work").empty());
 }
 
 TEST_F(HatchTest, AFileInTheWorkDirectoryItselfIsNotDeleted) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <regex>
 
@@ -111,6 +112,151 @@ TEST_F(HostileTest, KilledRunsNeverLeaveAnEmptyOrHalfMessage) {
       EXPECT_TRUE(Contains(bytes, "\x01" "FLAGS FIL\r")) << m;
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// A forward completes only when every downlink's message is written, and is sent
+// at most once.
+
+// What the downlinks have been sent: per destination node, the subjects of its
+// messages.
+std::map<std::string, std::vector<std::string>> SentTo(const Installation& inst) {
+  std::map<std::string, std::vector<std::string>> sent;
+  for (const std::string& m : Matching(inst.Files("netmail"), "[0-9]+\\.msg")) {
+    std::string json =
+        RunProgram({BinPath("zkadmin"), "dump", "msg", inst / ("netmail/" + m)}).out;
+    sent[JsonField(json, "dest")].push_back(JsonField(json, "subject"));
+  }
+  return sent;
+}
+
+// Every downlink has exactly one send of HELLO.ZIP: its messages name the queued
+// file once, and its TIC (when it takes TICs) once, and that TIC exists.
+void ExpectSentOnce(const Installation& inst, const std::vector<std::string>& downlinks) {
+  std::map<std::string, std::vector<std::string>> sent = SentTo(inst);
+  EXPECT_EQ(sent.size(), downlinks.size());
+  for (const std::string& d : downlinks) {
+    SCOPED_TRACE(d);
+    int queued = 0, tics = 0;
+    for (const std::string& subject : sent[d]) {
+      queued += Contains(subject, inst / "queue/HELLO.ZIP");
+      std::smatch m;
+      if (std::regex_search(subject, m, std::regex("ZK[0-9]{6}\\.TIC"))) {
+        ++tics;
+        EXPECT_TRUE(FileExistsAt(inst / ("outtic/" + m.str()))) << subject;
+      }
+    }
+    EXPECT_EQ(queued, 1);
+    EXPECT_EQ(tics, 1);
+  }
+  EXPECT_EQ(Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC").size(), downlinks.size());
+}
+
+TEST_F(HostileTest, AMissingNetmailDirectoryFailsTheForwardAndTheNextRunSendsIt) {
+  AddDownlinks(2);
+  ASSERT_EQ(rmdir((inst / "netmail").c_str()), 0);
+  inst.DropTic("inbound/", "HELLO.TIC", TicFields{}, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  std::string log = inst.Log();
+  EXPECT_TRUE(Contains(log, "   ! Error creating message\r\n")) << log;
+  EXPECT_FALSE(Contains(log, "* File forwarded to")) << log;
+  // The failed forward row: TIC and file stay inbound; no TIC waits for a message
+  // that does not exist.
+  EXPECT_EQ(inst.Files("inbound"), (std::vector<std::string>{"HELLO.TIC", "HELLO.ZIP"}));
+  EXPECT_TRUE(Matching(inst.Files("outtic"), ".*\\.TIC").empty());
+  EXPECT_TRUE(inst.Files("wildcat/files/1").empty());
+
+  ASSERT_EQ(mkdir((inst / "netmail").c_str(), 0755), 0);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_EQ(FileDb(1).size(), 1u);
+  ExpectSentOnce(inst, {"2:250/10.0", "2:250/11.0"});
+}
+
+TEST_F(HostileTest, TheCleanUpDeletesNothingWhileTheNetmailDirectoryIsAway) {
+  AddDownlinks(2);
+  inst.DropTic("inbound/", "HELLO.TIC", TicFields{}, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  const std::vector<std::string> queue = inst.Files("queue"), outtic = inst.Files("outtic");
+  ASSERT_EQ(queue, std::vector<std::string>{"HELLO.ZIP"});
+  ASSERT_EQ(outtic.size(), 2u);
+  // For one run the directory is gone (an unmounted share), then back.
+  ASSERT_EQ(rename((inst / "netmail").c_str(), (inst / "netmail.away").c_str()), 0);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(inst.Files("queue"), queue);
+  EXPECT_EQ(inst.Files("outtic"), outtic);
+  EXPECT_FALSE(Contains(inst.Log(), "* Deleted")) << inst.Log();
+  EXPECT_TRUE(Contains(inst.Log(), "   ! Unable to read the NetMail directory " +
+                                       inst / "netmail/" + ": nothing deleted\r\n"))
+      << inst.Log();
+  ASSERT_EQ(rename((inst / "netmail.away").c_str(), (inst / "netmail").c_str()), 0);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(inst.Files("queue"), queue);
+  EXPECT_EQ(inst.Files("outtic"), outtic);
+  ExpectSentOnce(inst, {"2:250/10.0", "2:250/11.0"});
+}
+
+TEST_F(HostileTest, AFailedMoveAfterTheForwardIsFollowedByARunThatSendsNothingTwice) {
+  AddDownlinks(3);
+  // The file area cannot take the file: a plain file stands where its directory is.
+  const std::string area = inst / "wildcat/files/1";
+  ASSERT_EQ(rmdir(area.c_str()), 0);
+  WriteFile(area, "not a directory");
+  inst.DropTic("inbound/", "HELLO.TIC", TicFields{}, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(Contains(inst.Log(), "! Unable to Move file: ")) << inst.Log();
+  EXPECT_EQ(inst.Files("inbound"), (std::vector<std::string>{"HELLO.TIC", "HELLO.ZIP"}));
+  ExpectSentOnce(inst, {"2:250/10.0", "2:250/11.0", "2:250/12.0"});
+
+  // A second failing run, then the sysop mends the area and the next run tosses.
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  unlink(area.c_str());
+  ASSERT_EQ(mkdir(area.c_str(), 0755), 0);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  std::string log = inst.Log();
+  EXPECT_TRUE(Contains(log, "   * File already forwarded to '2:250/10.0'\r\n")) << log;
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_EQ(FileDb(1).size(), 1u);
+  ExpectSentOnce(inst, {"2:250/10.0", "2:250/11.0", "2:250/12.0"});
+  // The finished TIC's record is gone from the work directory.
+  EXPECT_TRUE(Matching(inst.Files("work"), "ZKFWD.*").empty());
+}
+
+TEST_F(HostileTest, KilledRunsLoseNoForwardAndRepeatAtMostOneSendPerKill) {
+  AddDownlinks(12);
+  const int kFiles = 8;
+  for (int i = 0; i < kFiles; ++i) {
+    TicFields f;
+    f.file = "F" + std::to_string(i) + ".ZIP";
+    inst.DropTic("inbound/", "F" + std::to_string(i) + ".TIC", f, data);
+  }
+  std::mt19937 random(std::random_device{}());
+  const int kKills = 6;
+  for (int trial = 0; trial < kKills; ++trial) {
+    pid_t pid = StartZelkor(inst, {"FILE"});
+    usleep(std::uniform_int_distribution<int>(5, 120)(random) * 1000);
+    kill(pid, SIGKILL);
+    WaitExitCode(pid);
+    inst.SetConfigByte(0, 0);
+  }
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_EQ(FileDb(1).size(), static_cast<size_t>(kFiles));
+  // Every downlink has every file; a kill between a message and its record may
+  // send one downlink one file twice, never more.
+  std::map<std::string, std::vector<std::string>> sent = SentTo(inst);
+  ASSERT_EQ(sent.size(), 12u);
+  int repeats = 0;
+  for (auto& [node, subjects] : sent) {
+    for (int i = 0; i < kFiles; ++i) {
+      std::string queued = inst / ("queue/F" + std::to_string(i) + ".ZIP");
+      int n = 0;
+      for (const std::string& s : subjects) n += Contains(s, queued);
+      EXPECT_GE(n, 1) << node << " F" << i;
+      repeats += std::max(0, n - 1);
+    }
+  }
+  EXPECT_LE(repeats, kKills);
 }
 
 // ---------------------------------------------------------------------------

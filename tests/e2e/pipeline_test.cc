@@ -40,6 +40,20 @@ class FileRunTest : public ::testing::Test {
   std::vector<std::string> FileDb(int area) {
     return JsonLines(inst.Admin({"dump", "files", std::to_string(area)}));
   }
+  // Starts `zelkor FILE` as Installation::Zelkor runs it (in its home, on the
+  // pinned clock), in the background, for a test that kills it.
+  pid_t StartFileRun() {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      if (chdir(inst.home().c_str()) != 0) _exit(126);
+      setenv("ZK_TEST_NOW", kPinnedNow, 1);
+      execl((inst.home() + "zelkor").c_str(), "zelkor", "FILE", nullptr);
+      _exit(127);
+    }
+    return pid;
+  }
   Installation inst;
   const std::string data = std::string(5000, 'z') + "payload";
 };
@@ -344,13 +358,7 @@ TEST_F(FileRunTest, AKilledRunLeavesEveryFileInboundOrFullyTossed) {
     inst.DropTic("inbound/", "BIG" + std::to_string(i) + ".TIC", fields, big);
   }
   for (int delay_ms : {30, 120, 400}) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
-      execl((inst.home() + "zelkor").c_str(), "zelkor", "FILE", nullptr);
-      _exit(127);
-    }
+    pid_t pid = StartFileRun();
     usleep(delay_ms * 1000);
     kill(pid, SIGKILL);
     int status;
@@ -365,6 +373,62 @@ TEST_F(FileRunTest, AKilledRunLeavesEveryFileInboundOrFullyTossed) {
   for (int i = 0; i < kFiles; ++i)
     EXPECT_TRUE(
         FileExistsAt(inst / ("wildcat/files/1/BIG" + std::to_string(i) + ".ZIP")));
+}
+
+TEST_F(FileRunTest, KilledRunsAcrossBatchBoundariesLeaveEveryTicInboundOrListed) {
+  // 150 TICs make three batches of the file database (64, 64, 22). Runs are killed
+  // before the first commit, at its first deletion, in its middle, just past it
+  // and in the middle of the second, as the inbound directory shows.
+  const int kTics = 150;
+  auto name = [](int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "K%07d", i);
+    return std::string(buf);
+  };
+  for (int i = 0; i < kTics; ++i) {
+    TicFields fields;
+    fields.file = name(i) + ".ZIP";
+    inst.DropTic("inbound/", name(i) + ".TIC", fields, data + name(i));
+  }
+  auto check_every_tic = [&](const std::string& when) {
+    std::set<std::string> listed;  // no database yet before the first commit
+    for (const std::string& f : JsonLines(inst.Admin({"dump", "files", "1"}, false))) {
+      std::string file = JsonField(f, "FileName");
+      EXPECT_TRUE(listed.insert(file).second) << file << " listed twice " << when;
+    }
+    for (int i = 0; i < kTics; ++i) {
+      const std::string base = name(i);
+      if (FileExistsAt(inst / ("inbound/" + base + ".TIC"))) {
+        EXPECT_TRUE(FileExistsAt(inst / ("inbound/" + base + ".ZIP"))) << base << " " << when;
+      } else {
+        EXPECT_TRUE(listed.count(base + ".ZIP")) << base << " gone but not listed " << when;
+        EXPECT_TRUE(FileExistsAt(inst / ("wildcat/files/1/" + base + ".ZIP"))) << base;
+      }
+    }
+  };
+  // gone: kill once this many inbound files have gone in this run (0: after 50 ms).
+  for (size_t gone : {0, 1, 60, 140, 200}) {
+    const size_t before = inst.Files("inbound").size();
+    pid_t pid = StartFileRun();
+    int status = 0;
+    for (int waited_ms = 0; waited_ms < 60000; ++waited_ms) {
+      if (waitpid(pid, &status, WNOHANG) == pid) break;
+      if (gone == 0 ? waited_ms >= 50 : inst.Files("inbound").size() + gone <= before) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      usleep(1000);
+    }
+    inst.SetConfigByte(0, 0);
+    check_every_tic("after a kill with " + std::to_string(gone) + " inbound files gone");
+  }
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  // No TIC is left; a kill between a TIC's deletion and its file's may leave the
+  // (listed) inbound copy behind, as it always could.
+  EXPECT_TRUE(Matching(inst.Files("inbound"), ".*\\.TIC").empty());
+  EXPECT_EQ(FileDb(1).size(), static_cast<size_t>(kTics));
+  check_every_tic("after the last run");
 }
 
 }  // namespace

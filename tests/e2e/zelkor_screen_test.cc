@@ -124,14 +124,17 @@ TEST(ZelkorScreenTest, EscDuringATossShowsResumeAndStopsBeforeTheNextTic) {
   };
   admin({"node", "add", inst.home(), "--address", "2:250/1", "--ticpw", "PW"});
   admin({"area", "add", inst.home(), "--tag", "AREA1", "--wcarea", "1", "--recv", "1"});
+  // A in the inbound directory, B in the secure one: scanned after it.
   for (const char* name : {"A", "B"}) {
+    const std::string dir = name[0] == 'A' ? "inbound/" : "secure/";
     WriteFile(
-        inst / "inbound/" + name + ".TIC",
+        inst / dir + name + ".TIC",
         std::string("Area AREA1\r\nFile ") + name + ".ZIP\r\nFrom 2:250/1\r\nPw PW\r\n");
-    WriteFile(inst / "inbound/" + name + ".ZIP", name);
+    WriteFile(inst / dir + name + ".ZIP", name);
   }
   // A BBS node holds the file database: the toss of the first TIC waits in its
-  // lock retries, so the run is caught in the middle of a TIC.
+  // lock retries (when the inbound directory's TICs are entered in the database,
+  // at the end of its scan), so the run is caught before the next TIC.
   MakewildRecord makewild;
   ASSERT_TRUE(ReadMakewild(inst / "wildcat/", &makewild));
   std::unique_ptr<FileDatabase> files =
@@ -156,7 +159,7 @@ TEST(ZelkorScreenTest, EscDuringATossShowsResumeAndStopsBeforeTheNextTic) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("Current Tic File: B.TIC"), std::string::npos) << log;
-  EXPECT_TRUE(FileExistsAt(inst / "inbound/B.TIC"));
+  EXPECT_TRUE(FileExistsAt(inst / "secure/B.TIC"));
 }
 
 TEST(ZelkorScreenTest, WithoutATerminalTheRunWritesPlainLinesOnly) {

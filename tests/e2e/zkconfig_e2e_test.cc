@@ -377,3 +377,34 @@ TEST(ZkconfigTest, CtrlCEndsTheProgramWithItsMessageAndFreesTheFlag) {
 
 }  // namespace
 }  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+// Every way the editor can be stopped from outside: a stop request (hang-up, quit)
+// or a crash gives the terminal back, saves the record and frees the flag.
+class ZkconfigSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ZkconfigSignalTest, TheTerminalComesBackAndTheFlagIsFree) {
+  const int sig = GetParam();
+  Installation inst;
+  ZkconfigRun z(inst);
+  z.WaitFor(kMainMenuReady);
+  z.Keys({"Down", "Enter"}, "Percent to Fail Files:");
+  z.Type("77", "77");
+  z.Keys({"Enter"}, "Set Uploader to:");  // stored in memory
+  ASSERT_EQ(kill(z.pid(), sig), 0);
+  EXPECT_EQ(z.ExitCode(), 128 + sig);
+  EXPECT_TRUE(HasText(z.pane().Screen(), kBanner)) << z.pane().Screen();
+  EXPECT_EQ(inst.ConfigBytes().size(), kConfigRecordSize);
+  std::string config = ConfigLine(inst);
+  EXPECT_EQ(JsonField(config, "InUse"), "0");
+  EXPECT_EQ(JsonField(config, "NetMailConf"), "77");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ZkconfigSignalTest,
+                         ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGSEGV),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+}  // namespace
+}  // namespace zk::test

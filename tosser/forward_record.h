@@ -1,0 +1,70 @@
+// ForwardRecord: what has been sent of one TIC's forward, kept in WorkDir so that a
+// TIC is forwarded at most once.
+//
+// Forwarding happens before the file is tossed. When a later step fails (a full or
+// read-only file area, a damaged file database) or the run is killed, the TIC and
+// its file stay inbound and the next run meets them again: without a record it
+// would send the file to every downlink a second time. The record names the TIC
+// (its path, area, file and CRC, so that a new TIC of the same name is not taken
+// for the old one) and then one line per downlink whose messages are written, and
+// "done" once every downlink has them:
+//
+//   ZKFWD 1
+//   tic /bbs/inbound/HELLO.TIC
+//   area TESTAREA
+//   file HELLO.ZIP
+//   crc 0A1B2C3D
+//   sent 2:250/2.0
+//   done
+//
+// Lines are appended one write at a time, so a killed run leaves whole lines. The
+// record is written after a downlink's messages exist: a kill between the two
+// sends that one downlink the file again (once), never loses it. The record is
+// removed when the TIC is finished (tossed, passed through or moved away). Without
+// a WorkDir nothing is recorded and every operation succeeds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/address.h"
+#include "fido/tic_record.h"
+
+namespace zk {
+
+class ForwardRecord {
+ public:
+  // The record of dir + tic.TicName in `work_dir`, as the last run left it; a record
+  // of another TIC under the same name counts as none.
+  static ForwardRecord Load(const std::string& work_dir, const std::string& dir,
+                            const TicRecord& tic);
+
+  bool complete() const { return complete_; }
+  bool Sent(const FidoAddress& downlink) const;
+  int sent_count() const { return static_cast<int>(sent_.size()); }
+
+  // Notes that `downlink` has its messages; false (with nothing noted) when the
+  // record cannot be written.
+  bool MarkSent(const FidoAddress& downlink);
+  // Notes that every downlink has its messages.
+  bool MarkComplete();
+
+ private:
+  bool Append(const std::string& line);
+
+  std::string path_;    // empty: nothing is recorded
+  std::string header_;  // the lines that name the TIC
+  bool started_ = false;  // the file holds our header
+  bool clean_end_ = true;  // the file ends with a whole line
+  bool complete_ = false;
+  std::vector<std::string> sent_;
+};
+
+// The record's path for dir + tic_name in `work_dir` (empty without a WorkDir).
+std::string ForwardRecordPath(const std::string& work_dir, const std::string& dir,
+                              const std::string& tic_name);
+// Removes the record of a finished TIC, if there is one.
+void RemoveForwardRecord(const std::string& work_dir, const std::string& dir,
+                         const std::string& tic_name);
+
+}  // namespace zk
