@@ -14,8 +14,6 @@ void NotInThisBuild(ConfigRun& run, const char* what) {
 
 }  // namespace
 
-void RunGroupManager(ConfigRun& run) { NotInThisBuild(run, "The Group Manager"); }
-void RunSecurityFlags(ConfigRun& run) { NotInThisBuild(run, "Security Flags"); }
 void RunAnnounceSetup(ConfigRun& run) { NotInThisBuild(run, "Announce Setup"); }
 void RunGlobalModify(ConfigRun& run) { NotInThisBuild(run, "Globally Modify"); }
 

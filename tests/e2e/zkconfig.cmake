@@ -17,3 +17,9 @@ zk_test(e2e_zkconfig_nodes_test SOURCES
   zkconfig_nodes_test.cc
   DEPS zk_e2e_support zk_db zk_core
   NEEDS_PROGRAMS)
+# Group and security-flag names and global modify end to end.
+zk_test(e2e_zkconfig_names_test SOURCES
+  tmux_pane.cc
+  zkconfig_names_test.cc
+  DEPS zk_e2e_support zk_db zk_core
+  NEEDS_PROGRAMS)
