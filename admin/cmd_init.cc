@@ -67,6 +67,7 @@ class Installer {
   ConfigRecord Configuration() const;
   bool WriteWildcat();
   bool LinkPrograms();
+  bool InstallTemplates();
   bool InstallHelpFiles();
 
   std::string dir_;
@@ -195,17 +196,35 @@ bool Installer::LinkPrograms() {
   return true;
 }
 
+// The shared data files (help files, default templates) of the running zkadmin:
+// beside it in a build tree, else in PREFIX/share/zelkor/ of an installed tree
+// (the program lies in PREFIX/lib/zelkor/). False when neither holds `name`.
+bool ReadSharedFile(const std::string& name, std::string* data) {
+  const std::string bin = OwnBinaryDir();
+  return ReadWholeFile(bin + name, data) == kDosOk ||
+         ReadWholeFile(bin + "../../share/zelkor/" + name, data) == kDosOk;
+}
+
+// The seven templates: the installed defaults (which the sysop may have adapted),
+// else the built-in texts.
+bool Installer::InstallTemplates() {
+  for (const DefaultTemplate& t : kDefaultTemplates) {
+    std::string data;
+    if (!ReadSharedFile(std::string("templates/") + t.name, &data))
+      data = DefaultTemplateFile(t);
+    if (!Write(std::string("templates/") + t.name, data)) return false;
+  }
+  return true;
+}
+
 // The help files: beside the programs in a build tree, or in the shared data
 // directory of an installed tree (PREFIX/lib/zelkor/zkadmin finds
 // PREFIX/share/zelkor/). A build without them (a program built alone) still gets
 // its installation; F1 then says there is no help.
 bool Installer::InstallHelpFiles() {
-  const std::string bin = OwnBinaryDir();
   for (const char* name : {"ZKCONFIG.HLP", "ZKUTIL.HLP"}) {
     std::string data;
-    if (ReadWholeFile(bin + name, &data) != kDosOk &&
-        ReadWholeFile(bin + "../../share/zelkor/" + name, &data) != kDosOk)
-      continue;
+    if (!ReadSharedFile(name, &data)) continue;
     if (!Write(name, data)) return false;
   }
   return true;
@@ -222,9 +241,8 @@ std::string Installer::Install() {
       !Write("GROUPS.DAT", std::string(kGroupsFileSize, '\0')) ||
       !Write("SECFLAGS.DAT", std::string(kSecFlagsFileSize, '\0')))
     return error_;
-  for (const DefaultTemplate& t : kDefaultTemplates)
-    if (!Write(std::string("templates/") + t.name, DefaultTemplateFile(t))) return error_;
-  if (!WriteWildcat() || !LinkPrograms() || !InstallHelpFiles()) return error_;
+  if (!InstallTemplates() || !WriteWildcat() || !LinkPrograms() || !InstallHelpFiles())
+    return error_;
   return "";
 }
 

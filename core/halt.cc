@@ -1,5 +1,6 @@
 #include "core/halt.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@ namespace {
 ExitProc exit_proc;
 FatalHandler fatal_handler;
 std::atomic<bool> exit_proc_ran{false};
+std::atomic<int> stop_signal{0};
+pthread_t main_thread;
 
 void RunExitProcOnce(const ExitInfo& info) {
   if (exit_proc_ran.exchange(true)) return;
@@ -54,6 +57,30 @@ void OnFatalSignal(int sig, siginfo_t*, void* context) {
   _exit(info.exit_code);
 }
 
+ExitInfo StopInfo(int sig) {
+  ExitInfo info;
+  info.exit_code = 128 + sig;
+  info.stop_signal = sig;
+  return info;
+}
+
+void OnStopSignal(int sig) {
+  // The exit procedure runs on the main thread; a signal another thread (the
+  // status screen's clock) caught is passed on to it.
+  if (!pthread_equal(pthread_self(), main_thread)) {
+    pthread_kill(main_thread, sig);
+    return;
+  }
+  if (exit_proc_ran.load()) return;
+  int expected = 0;
+  if (stop_signal.compare_exchange_strong(expected, sig)) return;  // the first: noted
+  // The second: at once, from here.
+  ExitInfo info = StopInfo(sig);
+  info.stopped_at_once = true;
+  RunExitProcOnce(info);
+  _exit(info.exit_code);
+}
+
 [[noreturn]] void OnTerminate() {
   ExitInfo info = RunTimeInfo(255, reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
   RunExitProcOnce(info);
@@ -83,9 +110,44 @@ void InstallRunTimeErrorHandlers() {
   std::set_terminate(OnTerminate);
 }
 
+void InstallStopSignalHandlers() {
+  main_thread = pthread_self();
+  struct sigaction sa = {};
+  sa.sa_handler = OnStopSignal;
+  sa.sa_flags = SA_RESTART;  // the work in hand goes on undisturbed
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+}
+
+int StopRequested() { return stop_signal.load(); }
+
+void HaltIfStopRequested() {
+  int sig = stop_signal.load();
+  if (sig == 0) return;
+  RunExitProcOnce(StopInfo(sig));
+  std::exit(128 + sig);
+}
+
+const char* StopSignalName(int sig) {
+  switch (sig) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGQUIT:
+      return "SIGQUIT";
+    default:
+      return "a signal";
+  }
+}
+
 void HaltProgram(int exit_code) {
   ExitInfo info;
   info.exit_code = exit_code;
+  if (int sig = stop_signal.load(); sig != 0 && exit_code == 0) info = StopInfo(sig);
+  exit_code = info.exit_code;
   RunExitProcOnce(info);
   std::exit(exit_code);
 }

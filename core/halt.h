@@ -18,6 +18,8 @@ namespace zk {
 struct ExitInfo {
   int exit_code = 0;
   bool run_time_error = false;
+  int stop_signal = 0;  // SIGTERM, SIGINT, SIGHUP or SIGQUIT that stopped the run
+  bool stopped_at_once = false;  // by a second signal, the work in hand unfinished
   uint16_t address_high = 0;  // the "% Memory Address : high:low" line
   uint16_t address_low = 0;
 };
@@ -30,6 +32,21 @@ void RemoveExitProc();
 
 // Catches escaping exceptions and fatal signals as run-time errors.
 void InstallRunTimeErrorHandlers();
+
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT ask the run to stop (cron's timeout, systemd,
+// a closed terminal): the first is noted and the program stops at its next
+// HaltIfStopRequested, once the work in hand is finished; a second one ends the
+// run at once. Either way the exit procedure runs, with ExitInfo::stop_signal
+// set, and the exit code is 128 + the signal's number. Signals that arrive while
+// the exit procedure runs are ignored: it is already giving everything back. A
+// program that ends normally after a stop signal ends as stopped.
+void InstallStopSignalHandlers();
+// The stop signal received so far, 0 when none.
+int StopRequested();
+// Ends the program through the exit procedure when a stop signal was received.
+void HaltIfStopRequested();
+// The signal's name ("SIGTERM"), for the log.
+const char* StopSignalName(int sig);
 
 // Runs the exit procedure (once) and ends the process with `exit_code`.
 [[noreturn]] void HaltProgram(int exit_code);

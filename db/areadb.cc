@@ -135,9 +135,11 @@ bool AreaDatabase::AddNewArea(AreaRecord* rec) {
 }
 
 bool AreaDatabase::FindByTag(const std::string& tag, uint32_t* ref, AreaRecord* rec) {
-  if (!FindKey(1, AreaTagKey(tag), ref)) return false;
-  if (rec) *rec = ReadArea(*ref);
-  return true;
+  LockShared();
+  const bool found = FindKey(1, AreaTagKey(tag), ref);
+  if (found && rec) *rec = ReadArea(*ref);
+  Unlock();
+  return found;
 }
 
 AreaRecord AreaDatabase::ReadArea(uint32_t ref) {

@@ -185,6 +185,15 @@ void KeyedDatabase::Lock() {
   ++lock_depth_;
 }
 
+void KeyedDatabase::LockShared() {
+  if (lock_depth_ == 0) {
+    do {
+      FileBlock->LockFileBlockShared();
+    } while (!CheckStatus("lock"));
+  }
+  ++lock_depth_;
+}
+
 void KeyedDatabase::Unlock() {
   if (lock_depth_ <= 0) return;
   if (--lock_depth_ == 0) {

@@ -77,6 +77,10 @@ class KeyedDatabase {
 
   // ---- Kit calls in the retry loop ----
   void Lock();
+  // The whole-pair lock shared, for a lookup and the record it finds: one lock and
+  // one header check for both, and no change by others in between. Nests like
+  // Lock (inside a Lock it only counts); released by Unlock.
+  void LockShared();
   void Unlock();
   void AddKey(int key_nr, uint32_t ref, std::string_view key);
   void DeleteKey(int key_nr, uint32_t ref, std::string_view key);

@@ -108,16 +108,20 @@ bool NodeDatabase::AddNewNode(NodeRecord* rec) {
 }
 
 bool NodeDatabase::FindByAddress(const FidoAddress& a, uint32_t* ref, NodeRecord* rec) {
-  if (!FindKey(2, NodeAddressKey(a), ref)) return false;
-  if (rec) *rec = ReadNode(*ref);
-  return true;
+  LockShared();
+  const bool found = FindKey(2, NodeAddressKey(a), ref);
+  if (found && rec) *rec = ReadNode(*ref);
+  Unlock();
+  return found;
 }
 
 bool NodeDatabase::FindById(int node_id, uint32_t* ref, NodeRecord* rec) {
   if (node_id < 1 || node_id > kMaxNodeId) return false;
-  if (!FindKey(1, NumKey(static_cast<uint16_t>(node_id)), ref)) return false;
-  if (rec) *rec = ReadNode(*ref);
-  return true;
+  LockShared();
+  const bool found = FindKey(1, NumKey(static_cast<uint16_t>(node_id)), ref);
+  if (found && rec) *rec = ReadNode(*ref);
+  Unlock();
+  return found;
 }
 
 NodeRecord NodeDatabase::ReadNode(uint32_t ref) {

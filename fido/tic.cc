@@ -200,6 +200,31 @@ bool ReadTic(const std::string& path, TicRecord* rec) {
   return true;
 }
 
+bool ReadTicKeepingText(const std::string& path, size_t max_bytes, TicRecord* rec,
+                        std::string* text) {
+  text->clear();
+  File file;
+  if (int err = file.Open(path, ShareMode::kReadOnly)) {
+    *rec = TicRecord();
+    rec->TicName = FileNamePart(path);
+    LogIoError(err, path);
+    return false;
+  }
+  text->resize(max_bytes + 1);
+  size_t got = 0;
+  int err = file.Read(text->data(), text->size(), &got);
+  text->resize(got);
+  if (err != kDosOk || got > max_bytes) {
+    text->clear();
+    file.Close();
+    return ReadTic(path, rec);
+  }
+  ParseTicText(*text, rec);
+  rec->TicName = FileNamePart(path);
+  if (int cerr = file.Close()) LogIoError(cerr, path);
+  return true;
+}
+
 std::string PathLineText(const FidoAddress& own, const LocalDateTime& gmt) {
   uint32_t seconds =
       SecondsSince1970(gmt.year, gmt.month, gmt.day, gmt.hour, gmt.minute, gmt.second);
@@ -276,16 +301,17 @@ void RewriteTicLines(TicLineReader& lines, const TicDownlink& downlink,
   if (!pw_met && !downlink.tic_pw.empty()) put("Pw " + downlink.tic_pw);
 }
 
-TicRewriteResult RewriteTic(const std::string& in_path, const std::string& out_path,
-                            const TicDownlink& downlink, int gmt_offset_hours) {
-  File in;
-  if (in.Open(in_path, ShareMode::kReadOnly)) return TicRewriteResult::kInputNotOpened;
+namespace {
+
+// Writes the rewrite of `lines` to a new `out_path`; the partial output is deleted
+// on failure.
+TicRewriteResult WriteRewrittenTic(TicLineReader& lines, const std::string& out_path,
+                                   const TicDownlink& downlink, int gmt_offset_hours) {
   File out;
   if (out.Create(out_path, ShareMode::kExclusive))
     return TicRewriteResult::kOutputNotCreated;
 
   std::string path_line = PathLineText(downlink.own_address, GmtNow(gmt_offset_hours));
-  TicLineReader lines(&in);
   TicWriter writer(&out);
   RewriteTicLines(lines, downlink, path_line,
                   [&](std::string_view line) { return writer.Put(line); });
@@ -298,6 +324,22 @@ TicRewriteResult RewriteTic(const std::string& in_path, const std::string& out_p
     DeleteFile(out_path);
   }
   return result;
+}
+
+}  // namespace
+
+TicRewriteResult RewriteTic(const std::string& in_path, const std::string& out_path,
+                            const TicDownlink& downlink, int gmt_offset_hours) {
+  File in;
+  if (in.Open(in_path, ShareMode::kReadOnly)) return TicRewriteResult::kInputNotOpened;
+  TicLineReader lines(&in);
+  return WriteRewrittenTic(lines, out_path, downlink, gmt_offset_hours);
+}
+
+TicRewriteResult RewriteTicText(std::string_view in_bytes, const std::string& out_path,
+                                const TicDownlink& downlink, int gmt_offset_hours) {
+  TicLineReader lines(in_bytes);
+  return WriteRewrittenTic(lines, out_path, downlink, gmt_offset_hours);
 }
 
 std::vector<std::string> HatchedTicLines(const HatchTicFields& f) {

@@ -67,6 +67,11 @@ void ParseTicText(std::string_view bytes, TicRecord* rec);
 // I/O error report, when it cannot be opened; an empty or garbage file gives true
 // with empty fields.
 bool ReadTic(const std::string& path, TicRecord* rec);
+// As ReadTic, keeping the TIC's bytes in `text` too, so that the forwarding can
+// write each downlink's TIC from memory. A TIC longer than `max_bytes` is read as
+// ReadTic reads it and `text` is left empty.
+bool ReadTicKeepingText(const std::string& path, size_t max_bytes, TicRecord* rec,
+                        std::string* text);
 
 // "Path 2:250/100.0 825638400 Fri Mar 1 00:00:00 1996 GMT" for a GMT time.
 std::string PathLineText(const FidoAddress& own, const LocalDateTime& gmt);
@@ -112,6 +117,9 @@ enum class TicRewriteResult {
 // after the output was created, the partial output is deleted.
 TicRewriteResult RewriteTic(const std::string& in_path, const std::string& out_path,
                             const TicDownlink& downlink, int gmt_offset_hours);
+// The same from the TIC's bytes in memory (kInputNotOpened never comes).
+TicRewriteResult RewriteTicText(std::string_view in_bytes, const std::string& out_path,
+                                const TicDownlink& downlink, int gmt_offset_hours);
 
 // The lines of a hatched TIC, placeholders included, for the hatch program to
 // write (each then ends in CR LF).

@@ -492,6 +492,52 @@ TEST_F(RewriteTicFileTest, HatchedTicBecomesARealOne) {
   EXPECT_TRUE(std::regex_match(out, want)) << out;
 }
 
+// The TIC read once, its bytes kept: the record and every downlink's TIC are what
+// reading the file again would give, for TICs as other software writes them.
+TEST_F(RewriteTicFileTest, FromTheKeptBytesAsFromTheFile) {
+  ASSERT_TRUE(OpenLog(dir_ / "ZELKOR.LOG", "1.0.g2", {}));
+  const std::string tics[] = {
+      test::ReadFileOrEmpty(test::FixturePath("tosser-downlink.tic")),
+      "area testarea\nfile hello.zip\nfrom 2:250/1\nseenby 2:250/1\nseenby 2:250/7\n"
+      "path 2:250/1 1797958599 Tue Dec 22 16:56:39 2026 UTC\npw up\n\x1A" "Area OTHER\n",
+      "Area A\rFile B.ZIP\rFrom 2:250/1\r" + std::string(400, 'x') + "\rPw p\r",
+      "",
+  };
+  for (const std::string& tic : tics) {
+    test::WriteFile(dir_ / "IN.TIC", tic);
+    TicRecord streamed, kept;
+    std::string text;
+    ASSERT_TRUE(ReadTic(dir_ / "IN.TIC", &streamed));
+    ASSERT_TRUE(ReadTicKeepingText(dir_ / "IN.TIC", 1 << 20, &kept, &text));
+    EXPECT_EQ(text, tic);
+    EXPECT_EQ(kept.TicName, "IN.TIC");
+    EXPECT_EQ(kept.Area, streamed.Area);
+    EXPECT_EQ(kept.File, streamed.File);
+    EXPECT_EQ(kept.Pw, streamed.Pw);
+    EXPECT_EQ(kept.From, streamed.From);
+    EXPECT_EQ(kept.PathAddresses, streamed.PathAddresses);
+    ASSERT_EQ(RewriteTic(dir_ / "IN.TIC", dir_ / "FILE.TIC", kDownlink, 0),
+              TicRewriteResult::kOk);
+    ASSERT_EQ(RewriteTicText(text, dir_ / "TEXT.TIC", kDownlink, 0), TicRewriteResult::kOk);
+    // Equal but for the time in the Path line, which may have moved on a second.
+    std::regex stamp("Path ([^ ]+) [0-9]+ [^\r]*GMT");
+    EXPECT_EQ(std::regex_replace(test::ReadFileOrEmpty(dir_ / "TEXT.TIC"), stamp, "Path $1"),
+              std::regex_replace(test::ReadFileOrEmpty(dir_ / "FILE.TIC"), stamp, "Path $1"));
+    DeleteFile(dir_ / "FILE.TIC");
+    DeleteFile(dir_ / "TEXT.TIC");
+  }
+  // A TIC longer than the limit is read as before, its bytes not kept.
+  test::WriteFile(dir_ / "BIG.TIC", "Area BIG\r\n" + std::string(5000, 'y'));
+  TicRecord rec;
+  std::string text = "stale";
+  ASSERT_TRUE(ReadTicKeepingText(dir_ / "BIG.TIC", 1000, &rec, &text));
+  EXPECT_EQ(rec.Area, "BIG");
+  EXPECT_TRUE(text.empty());
+  EXPECT_FALSE(ReadTicKeepingText(dir_ / "MISSING.TIC", 1000, &rec, &text));
+  EXPECT_NE(test::ReadFileOrEmpty(dir_ / "ZELKOR.LOG").find("! Problem File : "),
+            std::string::npos);
+}
+
 TEST_F(RewriteTicFileTest, Failures) {
   EXPECT_EQ(RewriteTic(dir_ / "missing.tic", dir_ / "out.tic", kDownlink, 0),
             TicRewriteResult::kInputNotOpened);

@@ -1,7 +1,7 @@
 #include "hatch/hatch_command_line.h"
 
 #include "core/text.h"
-#include "tosser/processor.h"
+#include "tosser/command_line.h"
 
 namespace zk {
 namespace {

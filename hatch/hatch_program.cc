@@ -56,7 +56,8 @@ void RunZkHatch(int argc, char** argv) {
   LogLine("* ZkHatch is Active");
   run->OpenDatabases();
   run->InstallExitProcedure();
-  OpenStatusScreen(" ZkHatch v1.0.g2", "Hatching utility for Zelkor! v1");
+  OpenStatusScreen(" ZkHatch v1.0.g2", "Hatching utility for Zelkor! v1",
+                   run->State().abort_requested);
   ShowHatchTicBox();
   RunHatchStep(run->Context(0), command_line.request);
   HaltProgram(0);

@@ -98,6 +98,11 @@ int CreateFileBlock(const std::string& name, uint32_t record_length,
 
 // ---- One kit call ---------------------------------------------------------------
 
+struct FileBlock::HeldHeaders {
+  DatHeader dat;
+  IxHeader ix;
+};
+
 // Takes the pair lock for the call (unless the handle holds the whole-pair lock),
 // reads both headers fresh and checks them against what the handle knows.
 class FileBlock::Session {
@@ -108,12 +113,22 @@ class FileBlock::Session {
       status_ = kReadOnlyFile;
       return;
     }
+    if (change && fb.shared_hold_) {
+      status_ = kBadParameter;
+      return;
+    }
     if (!fb.locked_) {
       if (!LockPair(fb.dat_, change ? LockKind::kExclusive : LockKind::kShared)) {
         status_ = kLockConflict;
         return;
       }
       own_lock_ = true;
+    }
+    // One header check per lock hold.
+    if (fb.locked_ && fb.held_) {
+      data.header() = fb.held_->dat;
+      index.header() = fb.held_->ix;
+      return;
     }
     status_ = data.ReadHeader();
     if (status_ == kOk) status_ = index.ReadHeader();
@@ -127,6 +142,16 @@ class FileBlock::Session {
     }
   }
   ~Session() {
+    if (fb_.locked_) {
+      // The call's outcome is the kit's status by now (every call returns through
+      // SetIsamStatus): the headers as it leaves them are kept for the hold's next
+      // call unless it failed.
+      StatusClass outcome = ClassOf(IsamError());
+      if (status_ == kOk && (outcome == StatusClass::kOk || outcome == StatusClass::kNotFound))
+        fb_.held_.reset(new HeldHeaders{data.header(), index.header()});
+      else
+        fb_.held_.reset();
+    }
     if (own_lock_) UnlockPair(fb_.dat_);
   }
   int status() const { return status_; }
@@ -229,9 +254,19 @@ int FileBlock::LockFileBlock() {
   return SetIsamStatus(kOk);
 }
 
+int FileBlock::LockFileBlockShared() {
+  if (locked_) return SetIsamStatus(kOk);
+  if (!LockPair(dat_, LockKind::kShared)) return SetIsamStatus(kLockConflict);
+  locked_ = true;
+  shared_hold_ = true;
+  return SetIsamStatus(kOk);
+}
+
 int FileBlock::UnlockFileBlock() {
   if (!locked_) return SetIsamStatus(kNotLocked);
   locked_ = false;
+  shared_hold_ = false;
+  held_.reset();
   // Changes made under the lock reach the disk in the promised order before other
   // processes may act on them.
   if (save_mode_) {

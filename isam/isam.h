@@ -120,6 +120,9 @@ class FileBlock {
   // Whole-pair lock (exclusive; shared on a read-only pair). Not nested: the
   // database layer counts its own depth.
   int LockFileBlock();
+  // The whole-pair lock shared, for reads that must see one state of the pair (a
+  // lookup and its record); changes are refused (kBadParameter) while it is held.
+  int LockFileBlockShared();
   int UnlockFileBlock();
   bool locked() const { return locked_; }
 
@@ -184,6 +187,12 @@ class FileBlock {
   File dat_, ix_;
   bool read_only_ = false, save_mode_ = false, net_mode_ = false;
   bool locked_ = false;
+  bool shared_hold_ = false;
+  // Under a whole-pair lock, the headers are read by the hold's first call and
+  // kept for the calls after it: nobody else can change them meanwhile. Dropped
+  // on unlock and after any failure, so no hold sees another's stale headers.
+  struct HeldHeaders;
+  std::unique_ptr<HeldHeaders> held_;
   bool dat_unsynced_ = false, ix_unsynced_ = false;  // write ordering between the files
   uint32_t record_length_ = 0;
   std::vector<KeyDescriptor> keys_;

@@ -343,6 +343,46 @@ TEST_F(IsamTest, PairLockMakesOtherHandlesConflictAtOnce) {
   ASSERT_EQ(kOk, other->UnlockFileBlock());
 }
 
+// The headers are read once per lock hold and kept for its calls, never from one
+// hold to the next: what another handle changed between two holds is seen.
+TEST_F(IsamTest, EachLockHoldSeesTheChangesMadeBeforeIt) {
+  std::unique_ptr<FileBlock> other;
+  ASSERT_EQ(kOk, FileBlock::Open(name_, false, false, false, &other));
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(kOk, fb_->LockFileBlock());
+    // Several changes in one hold, each on the headers the one before left.
+    for (int i = 0; i < 40; ++i) {
+      uint32_t ref = Add("mine" + std::to_string(round) + "-" + std::to_string(i));
+      ASSERT_EQ(kOk, fb_->AddKey(1, ref, "M" + std::to_string(round * 100 + i)));
+    }
+    uint32_t found = 0;
+    // A miss keeps the hold's headers.
+    EXPECT_EQ(StatusClass::kNotFound, ClassOf(fb_->FindKey(1, "M05X", &found)));
+    ASSERT_EQ(kOk, fb_->FindKey(1, "M" + std::to_string(round * 100 + 39), &found));
+    ASSERT_EQ(kOk, fb_->UnlockFileBlock());
+    // Another handle grows both files between the holds.
+    for (int i = 0; i < 40; ++i) {
+      uint32_t ref = 0;
+      ASSERT_EQ(kOk, other->AddRecord(Rec("theirs").data(), &ref));
+      ASSERT_EQ(kOk, other->AddKey(1, ref, "T" + std::to_string(round * 100 + i)));
+    }
+  }
+  ASSERT_EQ(kOk, fb_->LockFileBlockShared());
+  uint32_t used = 0;
+  ASSERT_EQ(kOk, fb_->UsedRecords(&used));
+  EXPECT_EQ(240u, used);
+  EXPECT_EQ(240u, Walk(1).size());
+  // A shared hold is for reads: another reader still gets in, changes do not.
+  uint32_t found = 0;
+  EXPECT_EQ(kOk, other->FindKey(1, "T0", &found));
+  EXPECT_EQ(kBadParameter, fb_->AddRecord(Rec("x").data(), &found));
+  EXPECT_EQ(kLockConflict, other->AddRecord(Rec("x").data(), &found));
+  ASSERT_EQ(kOk, fb_->UnlockFileBlock());
+  ASSERT_EQ(kOk, other->AddRecord(Rec("x").data(), &found));
+  ASSERT_EQ(kOk, fb_->UsedRecords(&used));
+  EXPECT_EQ(241u, used);
+}
+
 TEST_F(IsamTest, ReadOnlyPairRefusesChanges) {
   uint32_t ref = Add("kept");
   ASSERT_EQ(kOk, fb_->AddKey(1, ref, "KEPT"));

@@ -46,6 +46,13 @@ for h in ZKCONFIG.HLP ZKUTIL.HLP; do
   cmp -s "$root/share/zelkor/$h" "$home/$h" || fail "init did not install $h"
 done
 for t in HELP LIST NOTIFY BADPW INACTIVE NOMGR NOTNODE; do
-  [ -f "$home/templates/$t.TPL" ] || fail "init wrote no $t.TPL"
+  [ -f "$root/share/zelkor/templates/$t.TPL" ] || fail "share/zelkor/templates/$t.TPL missing"
+  cmp -s "$root/share/zelkor/templates/$t.TPL" "$home/templates/$t.TPL" ||
+    fail "init did not install $t.TPL"
 done
+# A sysop's adapted default reaches the next home.
+printf 'Our own help text\r\n' >"$root/share/zelkor/templates/HELP.TPL"
+"$root/bin/zkadmin" init "$dest/home2" >/dev/null
+[ "$(cat "$dest/home2/templates/HELP.TPL")" = "$(printf 'Our own help text\r\n')" ] ||
+  fail "init did not take the installed HELP.TPL"
 echo "install test: ok"

@@ -1,5 +1,7 @@
 #include "tosser/forward.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "core/console.h"
@@ -13,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/dir.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "tosser/file_moves.h"
 #include "tosser/forward_record.h"
 #include "tosser/run_state.h"
@@ -108,7 +111,8 @@ std::vector<Downlink> CollectDownlinks(NodeDatabase& nodes, const AreaRecord& ar
 // Sends the file to one downlink: its TIC and its messages, each in `written`.
 // False when the TIC processing must stop; what was written is then taken back.
 bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& tic,
-                    const std::string& dir, const std::vector<std::string>& seenby_lines,
+                    const std::string& dir, const std::string* tic_text,
+                    const std::vector<std::string>& seenby_lines,
                     const std::vector<FidoAddress>& tic_seenby,
                     std::vector<std::string>* written) {
   const ConfigRecord& config = *ctx.config;
@@ -124,8 +128,9 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
     }
     TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines,
                          d.node.NodeAddress, tic_seenby};
-    switch (RewriteTic(dir + tic.TicName, config.OutboundTicDir + tic_name, downlink,
-                       config.GmtOffset)) {
+    const std::string out_path = config.OutboundTicDir + tic_name;
+    switch (tic_text ? RewriteTicText(*tic_text, out_path, downlink, config.GmtOffset)
+                     : RewriteTic(dir + tic.TicName, out_path, downlink, config.GmtOffset)) {
       case TicRewriteResult::kOk:
         written->push_back(config.OutboundTicDir + tic_name);
         break;
@@ -159,11 +164,10 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
 
 }  // namespace
 
-std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
+namespace {
+
+std::vector<FidoAddress> SeenbyAddressesOf(TicLineReader& lines) {
   std::vector<FidoAddress> seen;
-  File file;
-  if (file.Open(tic_path, ShareMode::kReadOnly) != 0) return seen;
-  TicLineReader lines(&file);
   for (std::string line; lines.Next(&line);) {
     if (line.size() <= 6 || UpCaseText(line.substr(0, 6)) != "SEENBY") continue;
     bool in_range = true;
@@ -171,6 +175,32 @@ std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
     if (in_range) seen.push_back(a);  // an invalid address names no node
   }
   return seen;
+}
+
+// The queue copy: a second name for the file where the queue lies on the file's
+// filesystem and it allows links (no data written, one file for every downlink),
+// else a copy as before.
+bool PlaceInQueue(const std::string& file_path, const std::string& queue_dir,
+                  const std::string& queued) {
+  struct stat file_st, queue_st;
+  if (::stat(file_path.c_str(), &file_st) == 0 && ::stat(queue_dir.c_str(), &queue_st) == 0 &&
+      file_st.st_dev == queue_st.st_dev && LinkOrCopy(file_path, queued).ok())
+    return true;
+  return CopyFile(file_path, queued);
+}
+
+}  // namespace
+
+std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
+  File file;
+  if (file.Open(tic_path, ShareMode::kReadOnly) != 0) return {};
+  TicLineReader lines(&file);
+  return SeenbyAddressesOf(lines);
+}
+
+std::vector<FidoAddress> SeenbyAddressesIn(std::string_view tic_bytes) {
+  TicLineReader lines(tic_bytes);
+  return SeenbyAddressesOf(lines);
 }
 
 std::string MakeOutboundTicName(const std::string& dir) {
@@ -200,9 +230,10 @@ std::vector<std::string> MessageSubjects(const std::string& outbound_tic_dir,
 
 ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
                       const TicRecord& tic, const std::string& dir,
-                      const std::string& file_path) {
+                      const std::string& file_path, const std::string* tic_text) {
   ForwardResult result;
-  std::vector<FidoAddress> tic_seenby = SeenbyAddresses(dir + tic.TicName);
+  std::vector<FidoAddress> tic_seenby =
+      tic_text ? SeenbyAddressesIn(*tic_text) : SeenbyAddresses(dir + tic.TicName);
   std::vector<Downlink> list = CollectDownlinks(*ctx.nodes, area, tic, tic_seenby);
   std::vector<std::string> seenby_lines;
   for (const Downlink& d : list) seenby_lines.push_back(SeenbyLine(d.node.NodeAddress));
@@ -218,7 +249,7 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
     }
     if (!copied) {
       if (!FitsAttachSubject(ctx.config->QueueDir, tic.File)) {
-        ++Counters().Bad;
+        ++Counters(ctx).Bad;
         ConsoleLine("File name cannot be sent in a file-attach message: " + tic.File);
         LogLine("! File name cannot be sent in a file-attach message (a blank, or more "
                 "than 71 characters with the queue directory): " + ctx.config->QueueDir +
@@ -227,8 +258,8 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
         result.name_unsendable = true;
         return result;
       }
-      if (!CopyFile(file_path, ctx.config->QueueDir + tic.File)) {
-        ++Counters().Bad;
+      if (!PlaceInQueue(file_path, ctx.config->QueueDir, ctx.config->QueueDir + tic.File)) {
+        ++Counters(ctx).Bad;
         ConsoleLine("Unable to Copy file: " + tic.File);
         LogLine("! Unable to Copy file: " + tic.File);
         LogLine("* Proccessing Next Tic file");
@@ -238,7 +269,7 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
       copied = true;
     }
     std::vector<std::string> written;
-    if (!SendToDownlink(ctx, d, tic, dir, seenby_lines, tic_seenby, &written)) {
+    if (!SendToDownlink(ctx, d, tic, dir, tic_text, seenby_lines, tic_seenby, &written)) {
       result.go_on = false;
       return result;
     }
@@ -253,8 +284,8 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
     }
     // Logged and counted only once the downlink's messages exist and are noted.
     LogLine("* File forwarded to '" + AddressText(d.node.NodeAddress) + "'");
-    ++Counters().Forwarded;
-    ShowCounters(Counters());
+    ++Counters(ctx).Forwarded;
+    ShowCounters(Counters(ctx));
     ++result.sent;
   }
   if (result.sent > 0 && !record.complete() && !record.MarkComplete())

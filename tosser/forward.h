@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/address.h"
@@ -32,13 +33,18 @@ struct ForwardResult {
 };
 
 // Forwards `file_path` (the file that the TIC dir + tic.TicName names, as it is
-// named on disk) to the area's downlinks.
+// named on disk) to the area's downlinks. `tic_text`, when given, holds the TIC's
+// bytes as read for `tic`: the downlinks' TICs are then written from memory and
+// the TIC is not read again. The queue copy is a hard link where the queue lies on
+// the file's filesystem (every downlink's flow then points at the one file), a
+// copy otherwise.
 ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
                       const TicRecord& tic, const std::string& dir,
-                      const std::string& file_path);
+                      const std::string& file_path, const std::string* tic_text = nullptr);
 
-// The addresses of the TIC's Seenby lines.
+// The addresses of the TIC's Seenby lines, from the file or from its bytes.
 std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path);
+std::vector<FidoAddress> SeenbyAddressesIn(std::string_view tic_bytes);
 
 // "ZK" + six random digits + ".TIC", not yet present in `dir`; empty when no free
 // name was found in a bounded number of draws.

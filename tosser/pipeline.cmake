@@ -11,6 +11,7 @@ zk_library(zk_pipeline SOURCES
   keywords.cc
   lists.cc
   toss.cc
+  toss_context.cc
   DEPS zk_wildcat zk_wildcat_files zk_fido zk_db zk_status_screen zk_run_state zk_core)
 zk_test(pipeline_test SOURCES
   announce_test.cc

@@ -23,59 +23,7 @@
 namespace zk {
 namespace {
 
-struct Word {
-  const char* text;
-  uint16_t bit;
-};
-constexpr Word kCommands[] = {
-    {"FILE", kCommandFile}, {"AREAMGR", kCommandAreaMgr}, {"NOTIFY", kCommandNotify}};
-constexpr Word kSwitches[] = {{"-TOSSBAD", kSwitchTossBad},
-                              {"-UPDATEANNOUNCE", kSwitchUpdateAnnounce},
-                              {"-NOCRC", kSwitchNoCrc}};
-
 constexpr char kTicPattern[] = "*.TIC";
-constexpr size_t kAddressPartDigits = 6;
-
-bool MatchWord(const std::string& upper, const Word (&table)[3], uint16_t* bits) {
-  for (const Word& w : table) {
-    if (upper == w.text) {
-      SetBits(*bits, w.bit);
-      return true;
-    }
-  }
-  return false;
-}
-
-bool IsAddressText(std::string_view text) {
-  for (char c : text)
-    if (c < '.' || c > ':') return false;
-  return true;
-}
-
-// One part of a notify address: at most six characters are read, all digits.
-bool ReadAddressPart(std::string_view text, uint16_t* value) {
-  text = text.substr(0, kAddressPartDigits);
-  if (text.empty()) return false;
-  uint32_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint32_t>(c - '0');
-  }
-  if (v > 0xFFFF) return false;
-  *value = static_cast<uint16_t>(v);
-  return true;
-}
-
-// The addresses of the notify pass, as typed: with NOTIFY alone every argument
-// after the first; with other commands (FILE AREAMGR NOTIFY) the address texts.
-std::vector<std::string> NotifyArguments(const std::vector<std::string>& args,
-                                         uint16_t commands) {
-  if (commands == kCommandNotify) return {args.begin() + 1, args.end()};
-  std::vector<std::string> addresses;
-  for (const std::string& a : args)
-    if (IsAddressText(a)) addresses.push_back(a);
-  return addresses;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -112,11 +60,12 @@ void Processor::ReportDuplicates() {
 // Scans one directory for TIC files. False when the run is to end here.
 bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
   const std::string pattern = dir + kTicPattern;
+  ProcessingCounters& counters = run_.State().counters;
   std::vector<DirEntry> entries;
   // Links and special files are listed too: the pipeline reports and skips them.
   int err = FindEntries(dir, kTicPattern, &entries);
   if (err != kDosOk) {
-    if (AbortRequested()) {
+    if (run_.State().abort_requested) {
       LogLine("* User Abort!  ESC key was pressed...");
       LogLine("* Zelkor! did not totaly finish it's operation");
       return false;
@@ -132,19 +81,20 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
   // waits is committed before the scan ends, whichever way it ends.
   TossBatch batch;
   for (const DirEntry& entry : entries) {
-    if (AbortRequested()) {
+    if (run_.State().abort_requested) {
       batch.Commit();
       LogLine("* User Abort!  ESC key was pressed...");
       LogLine(kind == ScanKind::kBad ? "* Zelkor did not totaly finish it's operation"
                                      : "* Zelkor! did not totaly finish it's operation");
       return false;
     }
+    HaltIfStopRequested();
     LogLine(" * Current Tic File: " + entry.name);
-    ShowCounters(Counters());
+    ShowCounters(counters);
     TossContext ctx = run_.Context(command_line_.RunSwitches);
     ctx.batch = &batch;
     ProcessTic(ctx, entry, dir);
-    if (Counters().ToProcess > 0) --Counters().ToProcess;
+    if (counters.ToProcess > 0) --counters.ToProcess;
   }
   batch.Commit();
   return true;
@@ -158,9 +108,10 @@ uint16_t CountTics(const std::string& dir) {
 
 void Processor::RunInboundScan() {
   const ConfigRecord& config = run_.config();
-  Counters() = ProcessingCounters{};
+  ProcessingCounters& counters = run_.State().counters;
+  counters = ProcessingCounters{};
   if (BitsSet(command_line_.RunSwitches, kSwitchTossBad)) {
-    Counters().ToProcess = CountTics(config.BadTicDir);
+    counters.ToProcess = CountTics(config.BadTicDir);
     ScanDirectory(config.BadTicDir, ScanKind::kBad);
     return;
   }
@@ -170,7 +121,7 @@ void Processor::RunInboundScan() {
   uint16_t count = 0;
   if (!inbound.empty()) count += CountTics(inbound);
   if (!secure.empty()) count = static_cast<uint16_t>(count + CountTics(secure));
-  Counters().ToProcess = count;
+  counters.ToProcess = count;
   if (!inbound.empty() && !ScanDirectory(inbound, ScanKind::kInbound)) return;
   if (!secure.empty()) ScanDirectory(secure, ScanKind::kSecInbound);
 }
@@ -223,13 +174,17 @@ int Processor::Run() {
   run_.OpenActivityLog();
   run_.OpenDatabases();
   run_.InstallExitProcedure();
-  OpenStatusScreen(" Zelkor v1.0.g2", "TIC file Procceser for WildCat v4");
+  OpenStatusScreen(" Zelkor v1.0.g2", "TIC file Procceser for WildCat v4",
+                   run_.State().abort_requested);
   TestCrashHook();
 
+  // A stop signal ends the run between steps and between TIC files.
   const uint16_t commands = command_line_.RunCommands;
+  HaltIfStopRequested();
   if (BitsSet(commands, kCommandAreaMgr)) {
     ShowAreaMgrBox();
     RunAreaManagerOfRun(run_.Context(command_line_.RunSwitches));
+    HaltIfStopRequested();
   }
   if (BitsSet(commands, kCommandFile)) {
     ShowTicBox();
@@ -241,73 +196,13 @@ int Processor::Run() {
     ConsoleLine("Now Proccessing Tic files!");
     RunInboundScan();
     ReportDuplicates();
+    HaltIfStopRequested();
   }
   if (BitsSet(commands, kCommandNotify)) RunNotifyPass();
   HaltProgram(0);
 }
 
 }  // namespace
-
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  CommandLine cl;
-  if (args.empty()) return cl;
-  bool matched_any = false;
-  for (const std::string& arg : args) {
-    const std::string upper = UpCaseText(arg);
-    bool matched = MatchWord(upper, kCommands, &cl.RunCommands) ||
-                   MatchWord(upper, kSwitches, &cl.RunSwitches);
-    if (!matched && !(cl.RunCommands == kCommandNotify && IsAddressText(arg))) return cl;
-    matched_any = matched_any || matched;
-  }
-  cl.valid = matched_any;
-  return cl;
-}
-
-bool ReadNotifyAddress(std::string_view text, FidoAddress* address) {
-  size_t colon = text.find(':');
-  if (colon == std::string_view::npos) return false;
-  size_t slash = text.find('/', colon + 1);
-  if (slash == std::string_view::npos) return false;
-  size_t dot = text.find('.', slash + 1);
-  FidoAddress a;
-  std::string_view node = dot == std::string_view::npos
-                              ? text.substr(slash + 1)
-                              : text.substr(slash + 1, dot - slash - 1);
-  if (!ReadAddressPart(text.substr(0, colon), &a.zone) ||
-      !ReadAddressPart(text.substr(colon + 1, slash - colon - 1), &a.net) ||
-      !ReadAddressPart(node, &a.node))
-    return false;
-  if (dot != std::string_view::npos && !ReadAddressPart(text.substr(dot + 1), &a.point))
-    return false;
-  *address = a;
-  return true;
-}
-
-void ShowBanner() {
-  ConsoleLine(std::string(kProgramName) + " v" + kProgramVersion +
-              ".  - Tic Processor for WildCat v4.+");
-  ConsoleLine(kMakersNotice);
-}
-
-void ShowInvalidCommandLine() {
-  ConsoleLine("");
-  ConsoleLine("\a  Invalid Commandline Parameter.");
-  ConsoleLine("");
-  ConsoleLine("Valid Commands :");
-  ConsoleLine("");
-  ConsoleLine("  FILE             - Process inbound TIC files");
-  ConsoleLine("  AreaMgr          - Process Area Manager requests");
-  ConsoleLine("  NOTIFY           - Send status to all downlinks");
-  ConsoleLine("");
-  ConsoleLine("");
-  ConsoleLine("Valid Switches : ");
-  ConsoleLine("");
-  ConsoleLine("  -TossBad         - Process TIC files in Bad Directory");
-  ConsoleLine("  -UpdateAnnounce  - Add processed TIC file to Announce Database");
-  ConsoleLine("  -NoCrc           - Disables CRC validation of incoming files");
-  ConsoleLine("");
-  ConsoleLine("");
-}
 
 int RunZelkor(int argc, char** argv) {
   // The run's state lives to the end of the process: the exit procedure uses it.

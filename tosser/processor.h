@@ -1,5 +1,5 @@
-// The processor Zelkor: banner, command line, start-up, order of work, inbound
-// scan, notify pass and the exit procedure.
+// The processor Zelkor: its run sequence. Banner, command line (command_line.h),
+// start-up, order of work, inbound scan, notify pass and the exit procedure.
 //
 // The start-up and the exit procedure are those that ZkHatch shares
 // (tosser/program_run.h): once start-up is complete every end of the run, normal,
@@ -12,36 +12,9 @@
 // Wildcat! registration, the log or a database cannot be opened.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "core/address.h"
-#include "core/version.h"
-#include "tosser/toss_context.h"
+#include "tosser/command_line.h"
 
 namespace zk {
-
-struct CommandLine {
-  bool valid = false;
-  uint16_t RunCommands = 0;
-  uint16_t RunSwitches = 0;
-};
-
-// Parses the arguments after the program name. Commands and switches match
-// without regard to case, and NOTIFY may stand with FILE and AREAMGR; other words
-// are accepted only after NOTIFY alone and only when made of ".", "/", digits and
-// ":".
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-// Reads zone:net/node or zone:net/node.point as the notify pass does; false for
-// any other text.
-bool ReadNotifyAddress(std::string_view text, FidoAddress* address);
-
-// The two banner lines and the help text of an invalid command line.
-void ShowBanner();
-void ShowInvalidCommandLine();
 
 // The whole program: returns only for the ends before the configuration is
 // claimed (help text); every other end leaves through HaltProgram.

@@ -25,6 +25,7 @@ TossContext ProgramRun::Context(uint16_t switches) const {
   ctx.switches = switches;
   ctx.home_dir = HomeDir();
   ctx.dupes = dupes_.get();
+  ctx.state = state_.get();
   return ctx;
 }
 
@@ -65,6 +66,7 @@ void ProgramRun::ClaimConfiguration() {
     Console().NewLine();
   });
   InstallRunTimeErrorHandlers();
+  InstallStopSignalHandlers();
 }
 
 void ProgramRun::CheckVersion() {
@@ -145,6 +147,11 @@ void ProgramRun::InstallExitProcedure() {
 }
 
 void ProgramRun::LogExit(const ExitInfo& info) {
+  if (info.stop_signal)
+    LogLine(std::string("* ") + identity_.name + " stopped by " +
+            StopSignalName(info.stop_signal) +
+            (info.stopped_at_once ? ", a second one: at once"
+                                  : ", after the work in hand"));
   if (!info.run_time_error) {
     LogLine(std::string("* ") + identity_.name + " Exited with ErrorLevel #" +
             std::to_string(info.exit_code));

@@ -27,6 +27,7 @@
 #include "db/nodedb.h"
 #include "platform/file.h"
 #include "tosser/dupe_check.h"
+#include "tosser/run_state.h"
 #include "tosser/toss_context.h"
 #include "wildcat/makewild.h"
 
@@ -59,6 +60,8 @@ class ProgramRun {
   TossContext Context(uint16_t switches) const;
   // The duplicate check of the run (its database opened on first use).
   DupeCheck& Dupes() const { return *dupes_; }
+  // The run's counters and stop request.
+  RunState& State() const { return *state_; }
 
  private:
   void ExitProcedure(const ExitInfo& info);
@@ -81,6 +84,7 @@ class ProgramRun {
   std::unique_ptr<AreaDatabase> areas_;
   std::unique_ptr<NodeDatabase> nodes_;
   std::unique_ptr<DupeCheck> dupes_;
+  std::unique_ptr<RunState> state_ = std::make_unique<RunState>();
 };
 
 }  // namespace zk

@@ -1,9 +1,11 @@
 // The processor's run state: the counters of the FILE run and the ESC flag.
 //
-// ProcessingCounters are set to zero before the inbound scan; the TIC pipeline and
-// the forwarding count into them; the status screen shows them. AbortRequested is
-// toggled by every release of ESC (the status screen's key watch, on its own
-// thread) and read by the inbound scan only between TIC files.
+// One RunState belongs to each run (ProgramRun owns it) and reaches the TIC
+// pipeline and the forwarding through their TossContext; nothing of it is global.
+// The counters are zero when the run starts; the TIC pipeline and the forwarding
+// count into them; the status screen shows them. abort_requested is toggled by
+// every release of ESC (the status screen's key watch, on its own thread) and read
+// by the inbound scan only between TIC files.
 #pragma once
 
 #include <atomic>
@@ -18,8 +20,9 @@ struct ProcessingCounters {
   uint16_t Forwarded = 0;
 };
 
-// The run state of this process: the counters and the stop request of the processor.
-ProcessingCounters& Counters();
-std::atomic<bool>& AbortRequested();
+struct RunState {
+  ProcessingCounters counters;
+  std::atomic<bool> abort_requested{false};
+};
 
 }  // namespace zk

@@ -491,15 +491,15 @@ StatusScreen* Open() { return TheSession().status.get(); }
 
 }  // namespace
 
-void OpenStatusScreen(std::string_view title, std::string_view subtitle) {
+void OpenStatusScreen(std::string_view title, std::string_view subtitle,
+                      std::atomic<bool>& abort_requested) {
   Session& s = TheSession();
   if (s.status) return;
   std::unique_ptr<Terminal> terminal = Terminal::Open();
   if (!terminal) return;  // no terminal: the console stays plain standard output
   s.video = std::make_unique<VideoScreen>(terminal.get());
   s.terminal = std::move(terminal);
-  s.status = std::make_unique<StatusScreen>(*s.video, AbortRequested());
-  Counters() = ProcessingCounters{};
+  s.status = std::make_unique<StatusScreen>(*s.video, abort_requested);
   s.status->Open(title, subtitle, LocalNow(), AvailableMemoryKb());
   SetConsole(s.status.get());
 }

@@ -4,7 +4,7 @@
 // counter and start boxes, the TIC box or the area-manager box, the message window
 // in which every console line of the run scrolls, and the ESC hint with the free
 // memory. A clock advances the time fields once a second and the key watch toggles
-// AbortRequested on every ESC key. A terminal reports no key releases, so each ESC
+// the run's stop request on every ESC key. A terminal reports no key releases, so each ESC
 // key event counts as one press and release: one toggle.
 //
 // Rows 1-18 and 25 are composed in a shadow image and copied to the screen by a
@@ -42,7 +42,10 @@
 
 namespace zk {
 
-void OpenStatusScreen(std::string_view title, std::string_view subtitle);
+// The key watch toggles `abort_requested` (the run's, see run_state.h), which must
+// outlive the screen.
+void OpenStatusScreen(std::string_view title, std::string_view subtitle,
+                      std::atomic<bool>& abort_requested);
 void CloseStatusScreen();  // does nothing when the screen is not open
 void ShowTicBox();
 void ShowAreaMgrBox();

@@ -44,6 +44,8 @@ struct TicInHand {
   // The file as it is named on disk, in any letter case; found once per TIC, since
   // a name in another case means reading the whole directory.
   std::string file_path;
+  // The TIC's bytes as read, for the downlinks' TICs (empty: read it again).
+  std::string text;
   std::string TicPath() const { return dir + tic.TicName; }
   const std::string& FilePath() const { return file_path; }
   bool Switch(uint16_t bit) const { return (ctx.switches & bit) != 0; }
@@ -73,7 +75,7 @@ bool RefuseUnusableName(const TicInHand& t) {
   for (const std::string* name : {&t.tic.File, &t.tic.LongName}) {
     std::string fault = TicFileNameFault(*name);
     if (fault.empty()) continue;
-    ++Counters().Bad;
+    ++Counters(t.ctx).Bad;
     ConsoleLine("File specified in " + t.tic.TicName + " " + fault + ".");
     LogLine("! File name in TIC file " + fault + ": \"" + NameForLog(*name) + "\"");
     if (MoveToBad(t.dir, t.tic.TicName, "", t.ctx.config->BadTicDir,
@@ -106,7 +108,7 @@ bool RefuseLoopedTic(const TicInHand& t) {
   for (const FidoAddress& hop : t.tic.PathAddresses) {
     for (const FidoAddress& own : t.ctx.config->Address) {
       if (own == FidoAddress{} || hop != own) continue;
-      ++Counters().Bad;
+      ++Counters(t.ctx).Bad;
       ConsoleLine("Tic file has looped back to this system!");
       LogLine("! Looped TIC: its Path already names our address " + AddressText(own));
       MoveToBadAndReport(t);
@@ -190,7 +192,7 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
       // A list that cannot be opened ends the TIC's steps; a failed write or close
       // is reported and the alias list and announce steps still run.
       if (!opened) {
-        ++Counters().Processed;
+        ++Counters(t.ctx).Processed;
         NextTic();
         return;
       }
@@ -198,7 +200,7 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
   }
   if (!file_path.empty() && !config.AliasFile.empty() && !t.tic.Magic.empty()) {
     if (int error = UpdateAliasList(config.AliasFile, t.tic.Magic, file_path)) {
-      ++Counters().Processed;
+      ++Counters(t.ctx).Processed;
       LogIoError(error, config.AliasFile);
       NextTic();
       return;
@@ -209,7 +211,7 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
     if (!file_path.empty()) announced.File = FileNamePart(file_path);
     AddToAnnounce(t.ctx.home_dir, area.WcFileArea, announced);
   }
-  ++Counters().Processed;
+  ++Counters(t.ctx).Processed;
   NextTic();
 }
 
@@ -223,7 +225,7 @@ void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult
   ShowAreaLine("0- PassThrough Area");
   if (sent.sent == 0) {
     // Nothing was queued: deleting the inbound copy would lose the file.
-    ++Counters().Bad;
+    ++Counters(t.ctx).Bad;
     LogLine("! Pass-through area " + area.AreaTag +
             " has no downlink for this file: TIC and file moved to bad directory");
     MoveToBadAndReport(t);
@@ -252,7 +254,7 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   if (t.ctx.batch && t.ctx.batch->Holds(destination)) t.ctx.batch->Commit();
   // Without a file-area directory the file would land in the current directory.
   if (dos_name.empty() || !PlaceInFileArea(source, destination)) {
-    ++Counters().Bad;
+    ++Counters(t.ctx).Bad;
     ConsoleLine("Unable to Move file: " + t.dir + t.tic.File);
     LogLine("! Unable to Move file: " + t.dir + t.tic.File);
     NextTic();
@@ -260,7 +262,7 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
   }
   struct stat st;
   if (stat(destination.c_str(), &st) != 0) {
-    ++Counters().Bad;
+    ++Counters(t.ctx).Bad;
     LogLine("! Error file not found in WildCat file directory");
     LogLine("! Problem file: " + destination);
     LogLine("! Tic and File being left in Inbound Directory");
@@ -285,7 +287,7 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
 
 // The last steps of a TIC once its batch is in the file database.
 void FinishFileAreaToss(const TossBatch::Entry& e, bool added) {
-  const TicInHand t{e.ctx, e.dir, e.tic, e.file_path};
+  const TicInHand t{e.ctx, e.dir, e.tic, e.file_path, {}};
   std::string number = std::to_string(e.area.WcFileArea);
   if (e.dos_name != t.tic.File)
     LogLine("* Long name \"" + NameForLog(t.tic.File) + "\" stored as " + e.dos_name);
@@ -314,7 +316,7 @@ bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::str
                                                    : entry.kind;
   if (kind == FileKind::kMissing) return true;  // the read reports it
   if (kind != FileKind::kRegular) {
-    ++Counters().Bad;
+    ++Counters(ctx).Bad;
     ConsoleLine("Tic file " + entry.name + " is " + FileKindText(kind) + ", not read");
     LogLine("! TIC file '" + entry.name + "' is " + FileKindText(kind) +
             ": left where it is, not read");
@@ -322,7 +324,7 @@ bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::str
     return false;
   }
   if (size > kMaxTicSize) {
-    ++Counters().Bad;
+    ++Counters(ctx).Bad;
     ConsoleLine("Tic file " + entry.name + " is too large, not read");
     LogLine("! TIC file '" + entry.name + "' is larger than " +
             std::to_string(kMaxTicSize) + " bytes: not read");
@@ -340,7 +342,7 @@ bool AcceptDataFile(const TicInHand& t) {
   if (t.tic.File.empty()) return true;  // no file: the presence test reports it
   FileKind kind = InboundFileKind(t.FilePath());
   if (kind == FileKind::kRegular || kind == FileKind::kMissing) return true;
-  ++Counters().Bad;
+  ++Counters(t.ctx).Bad;
   ConsoleLine("File specified in " + t.tic.TicName + " is " + FileKindText(kind) + ".");
   LogLine("! File specified in TIC file is " + std::string(FileKindText(kind)) + ": " +
           t.FilePath() + " left where it is");
@@ -411,7 +413,7 @@ void TossBatch::Commit() {
       FinishFileAreaToss(entries[i], added[i]);
       continue;
     }
-    ++Counters().Bad;
+    ++Counters(entries[i].ctx).Bad;
     ConsoleLine("WildCat! file database damaged: " + damaged_db[i]);
     LogLine("! WildCat! file database damaged: " + damaged_db[i]);
     LogLine("! Tic and File being left in Inbound Directory");
@@ -424,10 +426,10 @@ namespace {
 void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
                      const std::string& dir) {
   if (ctx.batch && ctx.batch->Due()) ctx.batch->Commit();
-  TicInHand t{ctx, dir, {}, {}};
-  ProcessingCounters& counters = Counters();
+  TicInHand t{ctx, dir, {}, {}, {}};
+  ProcessingCounters& counters = Counters(ctx);
   if (!AcceptTicFile(ctx, entry, dir)) return;
-  if (!ReadTic(dir + entry.name, &t.tic)) {
+  if (!ReadTicKeepingText(dir + entry.name, kMaxTicSize, &t.tic, &t.text)) {
     ++counters.Bad;
     ConsoleLine("Error reading tic file");
     LogLine("! TIC file not read properly");
@@ -512,7 +514,7 @@ void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
     MoveToBadAndReport(t);
     return;
   }
-  ForwardResult sent = Forward(ctx, area, t.tic, dir, t.FilePath());
+  ForwardResult sent = Forward(ctx, area, t.tic, dir, t.FilePath(), t.text.empty() ? nullptr : &t.text);
   if (sent.name_unsendable) MoveToBadAndReport(t);
   if (!sent.go_on) return;
   if (area.WcFileArea == 0)

@@ -1,12 +1,14 @@
 // TossContext: what the inbound pipeline and the forwarding work with during a
 // FILE run (or a hatch): the configuration, Wildcat!'s configuration, the open
-// area and node databases, the run's switches and the home directory.
+// area and node databases, the run's switches, the home directory, and the run's
+// own state (counters, stop request, duplicate check). The run owns all of it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/config.h"
+#include "tosser/run_state.h"
 #include "wildcat/makewild.h"
 
 namespace zk {
@@ -33,9 +35,13 @@ struct TossContext {
   uint16_t switches = 0;  // RunSwitches
   std::string home_dir;   // where ANNOUNCE.DAT lies
   DupeCheck* dupes = nullptr;  // the duplicate check of the run, when it has one
+  RunState* state = nullptr;   // the run's counters and stop request (run_state.h)
   // The TICs tossed but not yet committed (tosser/toss.h); without one, every
   // TIC is committed on its own.
   TossBatch* batch = nullptr;
 };
+
+// The counters of the run the context belongs to.
+ProcessingCounters& Counters(const TossContext& ctx);
 
 }  // namespace zk

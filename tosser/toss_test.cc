@@ -37,7 +37,7 @@ class TossCountersTest : public ::testing::Test {
     nodes_ = NodeDatabase::OpenIn(config_.DataDir, false, false);
     ASSERT_TRUE(areas_ && nodes_);
     ctx_ = TossContext{&config_, &makewild_, areas_.get(), nodes_.get(), 0, home_};
-    Counters() = ProcessingCounters{};
+    ctx_.state = &state_;
   }
   void TearDown() override {
     if (areas_) areas_->Done();
@@ -67,6 +67,7 @@ class TossCountersTest : public ::testing::Test {
   MakewildRecord makewild_;
   std::unique_ptr<AreaDatabase> areas_;
   std::unique_ptr<NodeDatabase> nodes_;
+  RunState state_;
   TossContext ctx_;
 };
 
@@ -91,7 +92,7 @@ TEST_F(TossCountersTest, EachOutcomeCountsWhereItShould) {
     SCOPED_TRACE(s.name);
     Toss("T" + std::to_string(i++) + ".TIC", s.tic,
          s.tic.substr(s.tic.find("File ") + 5, 5), s.with_file);
-    const ProcessingCounters& c = Counters();
+    const ProcessingCounters& c = state_.counters;
     EXPECT_EQ(c.Bad, s.after.Bad);
     EXPECT_EQ(c.Processed, s.after.Processed);
     EXPECT_EQ(c.Forwarded, s.after.Forwarded);
@@ -100,8 +101,8 @@ TEST_F(TossCountersTest, EachOutcomeCountsWhereItShould) {
 
 TEST_F(TossCountersTest, ACrcFailureCountsBad) {
   Toss("X.TIC", Tic("AREA1", "X.ZIP") + "Crc 00000000\r\n", "X.ZIP");
-  EXPECT_EQ(Counters().Bad, 1);
-  EXPECT_EQ(Counters().Processed, 0);
+  EXPECT_EQ(state_.counters.Bad, 1);
+  EXPECT_EQ(state_.counters.Processed, 0);
   EXPECT_TRUE(test::FileExistsAt(config_.BadTicDir + "X.TIC"));
 }
 
@@ -131,7 +132,7 @@ TEST_F(TossCountersTest, ARunLaterWriteFailureStillRunsTheAliasAndAnnounceSteps)
     test::DeleteFileAt(home_ + "ANNOUNCE.DAT");
     test::WriteFile(dir_ / "ZELKOR.LOG", "");
     config_.RunLaterFile = c.run_later;
-    Counters() = ProcessingCounters{};
+    state_.counters = ProcessingCounters{};
     test::FaultyFileSystem fs;
     fs.Plan(c.write_fails ? test::Fault{test::Fault::kWrite, 1, "RUNLATER"} : test::Fault{});
     {
@@ -140,7 +141,7 @@ TEST_F(TossCountersTest, ARunLaterWriteFailureStillRunsTheAliasAndAnnounceSteps)
       Toss("N.TIC", Tic("AREA2", file) + "Magic NODELIST\r\n", file);
     }
     EXPECT_EQ(fs.struck(), c.write_fails);
-    EXPECT_EQ(Counters().Processed, 1);
+    EXPECT_EQ(state_.counters.Processed, 1);
     std::string log = test::ReadFileOrEmpty(dir_ / "ZELKOR.LOG");
     bool reported = log.find("! Problem File : " + c.run_later) != std::string::npos;
     EXPECT_EQ(reported, c.write_fails || !c.later_steps_run) << log;

@@ -151,6 +151,29 @@ TEST_F(HatchTest, AWrongVersionEndsWithOneAndNoErrorLog) {
   EXPECT_TRUE(FlagReleased());
 }
 
+// Registration and the log fail as for the processor, with level 1 and the flag
+// released, but the hatch program adds nothing to ERROR.LOG.
+TEST_F(HatchTest, StartUpFailuresWriteNoErrorLog) {
+  const std::string makewild = ReadFileOrEmpty(inst / "wildcat/MAKEWILD.DAT");
+  WriteFile(inst / "wildcat/MAKEWILD.DAT", makewild.substr(0, 1000));
+  RunResult r = HatchMyEcho();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(FlagReleased());
+  WriteFile(inst / "wildcat/MAKEWILD.DAT", makewild);
+
+  ConfigRecord config = inst.Config();
+  config.LogFile = inst.home() + "nolog/ZELKOR.LOG";
+  inst.WriteConfig(config);
+  r = HatchMyEcho();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Contains(r.out, "Fatal Error - Unable to open Log File: " + config.LogFile +
+                                  " Code - 1"))
+      << r.out;
+  EXPECT_TRUE(FlagReleased());
+  EXPECT_FALSE(FileExistsAt(inst / "ERROR.LOG"));
+  EXPECT_TRUE(inst.Files("outtic").empty());
+}
+
 TEST_F(HatchTest, AHatchGoesToEveryDownlinkWithItsOwnTic) {
   RunResult r = HatchMyEcho({"/R:nodelist.z51", "/M:nodelist"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;

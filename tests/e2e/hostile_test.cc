@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <cstring>
 #include <random>
 #include <regex>
 
@@ -39,8 +40,9 @@ pid_t StartZelkor(const Installation& inst, const std::vector<std::string>& args
     dup2(devnull, 0);
     dup2(devnull, 1);
     setenv("ZK_TEST_NOW", kPinnedNow, 1);
+    // The program finds its home from the path it was started by.
     std::string path = inst.home() + "zelkor";
-    std::vector<char*> argv = {const_cast<char*>("zelkor")};
+    std::vector<char*> argv = {path.data()};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(path.c_str(), argv.data());
@@ -257,6 +259,108 @@ TEST_F(HostileTest, KilledRunsLoseNoForwardAndRepeatAtMostOneSendPerKill) {
     }
   }
   EXPECT_LE(repeats, kKills);
+}
+
+// ---------------------------------------------------------------------------
+// Stop signals end a run cleanly through its exit procedure.
+
+// Waits until the log shows that the run is tossing, at most 20 seconds.
+bool WaitForTossing(const Installation& inst) {
+  for (int i = 0; i < 2000; ++i) {
+    if (Contains(inst.Log(), "* Current Tic File: ")) return true;
+    usleep(10 * 1000);
+  }
+  return false;
+}
+
+// Files F0..F(n-1), each sent to downlinks 2:250/10.. : every downlink has each
+// file; the number of repeated sends.
+int ExpectEveryFileSent(const Installation& inst, int files, size_t downlinks) {
+  std::map<std::string, std::vector<std::string>> sent = SentTo(inst);
+  EXPECT_EQ(sent.size(), downlinks);
+  int repeats = 0;
+  for (auto& [node, subjects] : sent) {
+    for (int i = 0; i < files; ++i) {
+      std::string queued = inst / ("queue/F" + std::to_string(i) + ".ZIP");
+      int n = 0;
+      for (const std::string& s : subjects) n += Contains(s, queued);
+      EXPECT_GE(n, 1) << node << " F" << i;
+      repeats += std::max(0, n - 1);
+    }
+  }
+  return repeats;
+}
+
+TEST_F(HostileTest, EachStopSignalEndsTheRunCleanlyAndTheNextRunFinishes) {
+  AddDownlinks(3);
+  const int kFiles = 12;
+  std::string big(4 << 20, 'b');
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    unlink((inst / "ZELKOR.LOG").c_str());
+    for (int i = 0; i < kFiles; ++i) {
+      TicFields f;
+      f.file = "F" + std::to_string(i) + ".ZIP";
+      big[0] = static_cast<char>('A' + sig + i);
+      inst.DropTic("inbound/", "F" + std::to_string(i) + ".TIC", f, big);
+    }
+    pid_t pid = StartZelkor(inst, {"FILE"});
+    ASSERT_TRUE(WaitForTossing(inst));
+    kill(pid, sig);
+    EXPECT_EQ(WaitExitCode(pid), 128 + sig);
+    std::string log = inst.Log();
+    const std::string name = sig == SIGTERM ? "SIGTERM"
+                             : sig == SIGINT ? "SIGINT"
+                             : sig == SIGHUP ? "SIGHUP"
+                                             : "SIGQUIT";
+    EXPECT_TRUE(Contains(log, "   * Zelkor stopped by " + name + ", after the work in hand\r\n"
+                              "   * Zelkor Exited with ErrorLevel #" +
+                                  std::to_string(128 + sig) + "\r\n"))
+        << log;
+    EXPECT_TRUE(Contains(log, "$ Unlocking and closing ZKCONFIG.DAT")) << log;
+    EXPECT_TRUE(Contains(log, "End Time: ")) << log;
+    EXPECT_EQ(inst.ConfigBytes()[0], 0);  // the next run is not locked out
+    // The TIC in hand was finished: what is left inbound is whole TICs with their files.
+    std::vector<std::string> left = inst.Files("inbound");
+    EXPECT_FALSE(left.empty()) << "the run ended before the signal";
+    for (const std::string& n : left) {
+      if (!n.ends_with(".TIC")) continue;
+      EXPECT_TRUE(FileExistsAt(inst / ("inbound/" + n.substr(0, n.size() - 4) + ".ZIP")))
+          << n;
+    }
+
+    RunResult next = inst.Zelkor({"FILE"});
+    ASSERT_EQ(next.exit_code, 0) << next.out;
+    EXPECT_TRUE(inst.Files("inbound").empty());
+    EXPECT_EQ(ExpectEveryFileSent(inst, kFiles, 3), 0);
+    for (const std::string& m : Messages()) unlink((inst / ("netmail/" + m)).c_str());
+  }
+}
+
+TEST_F(HostileTest, ASecondSignalEndsTheRunAtOnceThroughTheExitProcedure) {
+  AddDownlinks(3);
+  const int kFiles = 12;
+  std::string big(4 << 20, 'b');
+  for (int i = 0; i < kFiles; ++i) {
+    TicFields f;
+    f.file = "F" + std::to_string(i) + ".ZIP";
+    big[0] = static_cast<char>('A' + i);
+    inst.DropTic("inbound/", "F" + std::to_string(i) + ".TIC", f, big);
+  }
+  pid_t pid = StartZelkor(inst, {"FILE"});
+  ASSERT_TRUE(WaitForTossing(inst));
+  kill(pid, SIGTERM);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitExitCode(pid), 128 + SIGTERM);
+  std::string log = inst.Log();
+  EXPECT_TRUE(Contains(log, "   * Zelkor stopped by SIGTERM")) << log;
+  EXPECT_TRUE(Contains(log, "End Time: ")) << log;
+  EXPECT_EQ(inst.ConfigBytes()[0], 0);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_EQ(FileDb(1).size(), static_cast<size_t>(kFiles));
+  // Stopped in the middle of a TIC, at most one downlink may get that file twice.
+  EXPECT_LE(ExpectEveryFileSent(inst, kFiles, 3), 1);
 }
 
 // ---------------------------------------------------------------------------

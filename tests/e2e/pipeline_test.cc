@@ -375,6 +375,17 @@ TEST_F(FileRunTest, AKilledRunLeavesEveryFileInboundOrFullyTossed) {
         FileExistsAt(inst / ("wildcat/files/1/BIG" + std::to_string(i) + ".ZIP")));
 }
 
+TEST_F(FileRunTest, TheQueueCopyIsTheFileAreaFileUnderASecondName) {
+  inst.DropTic("inbound/", "HELLO.TIC", TicFields{}, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  // One filesystem: the queue holds a hard link, no second copy of the data.
+  struct stat queued, listed;
+  ASSERT_EQ(stat((inst / "queue/HELLO.ZIP").c_str(), &queued), 0);
+  ASSERT_EQ(stat((inst / "wildcat/files/1/HELLO.ZIP").c_str(), &listed), 0);
+  EXPECT_EQ(queued.st_ino, listed.st_ino);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), data);
+}
+
 TEST_F(FileRunTest, KilledRunsAcrossBatchBoundariesLeaveEveryTicInboundOrListed) {
   // 150 TICs make three batches of the file database (64, 64, 22). Runs are killed
   // before the first commit, at its first deletion, in its middle, just past it

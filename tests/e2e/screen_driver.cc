@@ -23,6 +23,7 @@
 #include "tosser/status_screen.h"
 
 int main(int argc, char** argv) {
+  zk::RunState state;
   using namespace zk;
   if (argc != 2) {
     std::cerr << "usage: screen_driver COMMAND-FIFO\n";
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
     std::string rest;
     std::getline(in >> std::ws, rest);
     if (word == "open") {
-      OpenStatusScreen(" Zelkor v1.0.g2", "TIC file Procceser for WildCat v4");
+      OpenStatusScreen(" Zelkor v1.0.g2", "TIC file Procceser for WildCat v4",
+                       state.abort_requested);
       ShowTicBox();
     } else if (word == "tic") {
       TicRecord tic;
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
       numbers >> c.ToProcess >> c.Bad >> c.Processed >> c.Forwarded;
       ShowCounters(c);
     } else if (word == "report") {
-      std::ofstream(rest) << "abort=" << (AbortRequested() ? 1 : 0);
+      std::ofstream(rest) << "abort=" << (state.abort_requested ? 1 : 0);
     } else if (word == "fatal") {
       FatalHalt(5, rest);
     } else if (word == "quit") {

@@ -80,7 +80,8 @@ TEST(ZkconfigAreasTest, StepEditDeleteAndTheRefusals) {
     z.Keys({"Right"}, "BBB");
     // Edit the description: Down to row 2, type, F10.
     z.Keys({"Enter"}, "<F10>-Save");
-    z.pane().SendKeys({"Down", "-l", "Edited here"});
+    z.pane().SendKeys({"Down"});
+    z.pane().SendKeys({"-l", "Edited here"});
     z.Keys({"F10"}, "<INS>-Add");
     z.WaitFor("Edited here");
     z.Keys({"Right"}, "CCC");
@@ -94,13 +95,15 @@ TEST(ZkconfigAreasTest, StepEditDeleteAndTheRefusals) {
     z.Keys({"F10"}, "EchoArea Already Exists!  Please Choose Another");
     z.Keys({"Enter"}, "<F10>-Save");
     // A file area past the BBS's count (3) is refused.
-    z.pane().SendKeys({"Up", "-l", "ZZZ"});
-    z.pane().SendKeys({"Down", "Down", "-l", "4"});
+    z.pane().SendKeys({"-l", "ZZZ"});  // the bar is still on the name
+    z.pane().SendKeys({"Down", "Down"});
+    z.pane().SendKeys({"-l", "4"});
     z.Keys({"F10"}, "File Area is out of range!");
     z.Keys({"Enter"}, "<F10>-Save");
-    z.Keys({"Escape"}, "<INS>-Add");
+    // The add abandoned with Esc moves the form back one area: BBB.
+    z.Keys({"Escape"}, "Edited here");
     // Delete the shown area.
-    z.Keys({"Right"}, "AAA");
+    z.Keys({"Left"}, "AAA");
     z.Keys({"DC"}, "Record Succsesfully Deleted.");
     z.Keys({"Enter"}, "BBB");
     z.Keys({"F10"}, "Active Records : 2");
@@ -143,7 +146,8 @@ TEST(ZkconfigAreasTest, AnEditOverAChangeByAnotherProgramIsRefusedAndReloaded) {
   OpenManager(z);
   z.WaitFor("SHARED");
   z.Keys({"Enter"}, "<F10>-Save");
-  z.pane().SendKeys({"Down", "-l", "Mine"});
+  z.pane().SendKeys({"Down"});
+  z.pane().SendKeys({"-l", "Mine"});
   z.WaitFor("Mine");
   // Meanwhile another program on the network changes the same area.
   {

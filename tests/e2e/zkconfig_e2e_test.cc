@@ -72,6 +72,20 @@ TEST(ZkconfigTest, AWrongVersionIsRefusedAndOnlyTheFlagGoesBack) {
   EXPECT_EQ(inst.ConfigBytes(), before);
 }
 
+TEST(ZkconfigTest, AMissingMakewildIsSaidThenEndsThroughFatalHaltWithTheRecordSaved) {
+  Installation inst;
+  DeleteFileAt(inst / "wildcat/MAKEWILD.DAT");
+  ZkconfigRun z(inst, "", {"PATH=/usr/bin:/bin"});
+  z.WaitFor("Unable to finde MAKEWILD.DAT!");
+  z.WaitFor("<ESC>-Quit!  <ENTER>-Return");
+  z.pane().SendKeys({"Enter"});
+  EXPECT_EQ(z.ExitCode(), 0);
+  // The fatal line stays readable on the normal screen.
+  EXPECT_TRUE(HasText(z.pane().Screen(), "Fatal Error - MAKEWILD.DAT was not found! Code - 1"))
+      << z.pane().Screen();
+  EXPECT_EQ(Field(inst, "InUse"), "0");
+}
+
 TEST(ZkconfigTest, WithoutATerminalItSaysSoAndEndsWithOne) {
   Installation inst;
   std::string before = inst.ConfigBytes();
@@ -101,11 +115,11 @@ TEST(ZkconfigTest, TheMainMenuSkipsSeparatorsWrapsAndReachesEveryEntry) {
   ZkconfigRun z(inst);
   z.WaitFor(kMainMenuReady);
   z.WaitFor("<ESC>-Quit  <F1>-Help  <ENTER>-Select  <\u2191\u2193>-Pick");
-  // File Echo Manager: its form opens and Esc comes back to the menu.
+  // File Echo Manager: a home without an area database is offered one; N declines.
   z.pane().SendKeys({"Down", "Down", "Down"});
-  z.Keys({"Enter"}, "FileEcho Manager");
-  z.Keys({"Escape"}, kMainMenuReady);
-  z.WaitUntilGone("FileEcho Name:");
+  z.Keys({"Enter"}, "ALLAREAS.DAT Not Found");
+  z.Keys({"n"}, kMainMenuReady);
+  z.WaitUntilGone("ALLAREAS.DAT Not Found");
   // Down from File Find Setup (row 10) steps over the separator to Globally Modify.
   for (int i = 0; i < 6; ++i) z.pane().SendKeys({"Down"});
   z.pane().SendKeys({"Enter"});  // File Find Setup does nothing

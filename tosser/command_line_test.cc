@@ -1,4 +1,4 @@
-#include "tosser/processor.h"
+#include "tosser/command_line.h"
 
 #include <gtest/gtest.h>
 

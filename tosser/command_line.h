@@ -1,0 +1,42 @@
+// Zelkor's command line: the command words and switches, the addresses of the
+// notify pass, and the banner and help texts that go with them.
+//
+// Commands and switches match without regard to case, and NOTIFY may stand with
+// FILE and AREAMGR; other words are accepted only after NOTIFY alone and only when
+// made of ".", "/", digits and ":". An invalid line shows the help text and ends the
+// program with error level 0 before anything is touched.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/address.h"
+#include "tosser/toss_context.h"
+
+namespace zk {
+
+struct CommandLine {
+  bool valid = false;
+  uint16_t RunCommands = 0;  // kCommand* bits (tosser/toss_context.h)
+  uint16_t RunSwitches = 0;  // kSwitch* bits
+};
+
+// Parses the arguments after the program name.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Reads zone:net/node or zone:net/node.point as the notify pass does; false for
+// any other text.
+bool ReadNotifyAddress(std::string_view text, FidoAddress* address);
+
+// The addresses of the notify pass, as typed: with NOTIFY alone every argument
+// after the first; with other commands (FILE AREAMGR NOTIFY) the address texts.
+std::vector<std::string> NotifyArguments(const std::vector<std::string>& args,
+                                         uint16_t commands);
+
+// The two banner lines and the help text of an invalid command line.
+void ShowBanner();
+void ShowInvalidCommandLine();
+
+}  // namespace zk
