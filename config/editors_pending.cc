@@ -14,7 +14,6 @@ void NotInThisBuild(ConfigRun& run, const char* what) {
 
 }  // namespace
 
-void RunAnnounceSetup(ConfigRun& run) { NotInThisBuild(run, "Announce Setup"); }
 void RunGlobalModify(ConfigRun& run) { NotInThisBuild(run, "Globally Modify"); }
 
 }  // namespace zk

@@ -23,3 +23,9 @@ zk_test(e2e_zkconfig_names_test SOURCES
   zkconfig_names_test.cc
   DEPS zk_e2e_support zk_db zk_core
   NEEDS_PROGRAMS)
+# Announce Setup end to end.
+zk_test(e2e_zkconfig_announce_test SOURCES
+  tmux_pane.cc
+  zkconfig_announce_test.cc
+  DEPS zk_e2e_support zk_db zk_core
+  NEEDS_PROGRAMS)
