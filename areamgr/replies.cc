@@ -1,6 +1,7 @@
 #include "areamgr/replies.h"
 
 #include "areamgr/templates.h"
+#include "core/config.h"
 #include "core/console.h"
 #include "core/log.h"
 #include "db/nodedb.h"
@@ -47,8 +48,7 @@ StoredMessageHeader ReplyHeader(const ConfigRecord& config, const NodeRecord& no
   h.ToName = node.NodeSysop;
   h.Subject = std::string(subject);
   SetDestination(h, node.NodeAddress);
-  const size_t aka = node.UseAka < config.Address.size() ? node.UseAka : 0;
-  SetOrigin(h, config.Address[aka]);
+  SetOrigin(h, PresentedAddress(config, node.UseAka));
   h.Attribute = kReplyAttributes;
   if (node.NodeFlags & kNodeDirect) h.Attribute |= kMsgAttrDirect;
   if (node.NodeFlags & kNodeCrash) h.Attribute |= kMsgAttrCrash;

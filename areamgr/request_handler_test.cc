@@ -77,9 +77,12 @@ TEST(ReplyHeaderTest, AddressesAndAttributesFromTheNode) {
     EXPECT_EQ((FidoAddress{h.OrigZone, h.OrigNet, h.OrigNode, h.OrigPoint}),
               c.Address[2]);
   }
-  n.UseAka = 99;  // out of range: the main address
-  StoredMessageHeader h = ReplyHeader(c, n, "S");
-  EXPECT_EQ(h.OrigNode, 100);
+  for (uint8_t aka : {99, 5}) {  // out of range, and an AKA that is not set
+    n.UseAka = aka;
+    StoredMessageHeader h = ReplyHeader(c, n, "S");
+    EXPECT_EQ((FidoAddress{h.OrigZone, h.OrigNet, h.OrigNode, h.OrigPoint}), c.Address[0])
+        << int(aka);
+  }
 }
 
 // A request held in memory.

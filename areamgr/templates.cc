@@ -28,11 +28,10 @@ const char* YesNo(const NodeRecord* node, uint16_t bit) {
 }
 
 // The address the system presents to the node: Address entry UseAka (the main
-// address when the entry number is out of range).
+// address when the entry number is out of range or the AKA is not set).
 std::string UseAkaText(const ConfigRecord* config, const NodeRecord& node) {
   if (!config) return "";
-  size_t aka = node.UseAka < config->Address.size() ? node.UseAka : 0;
-  return AddressText(config->Address[aka]);
+  return AddressText(PresentedAddress(*config, node.UseAka));
 }
 
 // True when `name` is a macro; *value is then its value (empty when the value

@@ -84,10 +84,12 @@ TEST(ExpandMacrosTest, ValuesThatAreNotGivenVanish) {
   EXPECT_EQ(ExpandMacros("@BBS@@VER@", MacroValues{}), "1.0.g2");
 }
 
-TEST(ExpandMacrosTest, UseAkaOutOfRangeIsTheMainAddress) {
+TEST(ExpandMacrosTest, UseAkaOutOfRangeOrUnsetIsTheMainAddress) {
   Values v;
-  v.node.UseAka = 200;
-  EXPECT_EQ(ExpandMacros("@USEAKA@", v.All()), "2:250/100.0");
+  for (uint8_t aka : {200, 4}) {  // entry 4 is 0:0/0, an AKA that is not set
+    v.node.UseAka = aka;
+    EXPECT_EQ(ExpandMacros("@USEAKA@", v.All()), "2:250/100.0") << int(aka);
+  }
 }
 
 TEST(ExpandMacrosTest, ResultIsCutAt255) {

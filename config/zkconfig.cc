@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "core/version.h"
 #include "db/keyeddb.h"
+#include "platform/dir.h"
 #include "platform/file_system.h"
 #include "ui/full_screen.h"
 #include "ui/message_box.h"
@@ -145,7 +146,9 @@ int RunZkConfig(int, char**) {
   static HelpViewer help(session->desktop());
   run.desk = &session->desktop();
   run.help = &help;
-  help.SetHelpFile("ZKCONFIG.HLP");
+  // Both in any letter case, as DOS found them.
+  run.config_file = ResolveName("", "ZKCONFIG.DAT");
+  help.SetHelpFile(ResolveName("", "ZKCONFIG.HLP"));
   // Until the flag is ours, ending only gives the terminal back; from the claim to
   // the version test the flag is released without saving.
   InstallExitProc([](const ExitInfo&) {

@@ -145,6 +145,11 @@ ConfigRecord DecodeConfig(const uint8_t* in) {
   return rec;
 }
 
+const FidoAddress& PresentedAddress(const ConfigRecord& rec, size_t aka) {
+  if (aka < rec.Address.size() && rec.Address[aka] != FidoAddress{}) return rec.Address[aka];
+  return rec.Address[0];
+}
+
 ConfigRecord NewConfigRecord() {
   ConfigRecord rec;
   rec.Version = CurrentConfigVersion();

@@ -46,6 +46,12 @@ ConfigRecord DecodeConfig(const uint8_t* in /* kConfigRecordSize */);
 // A new record: all zero except Version.
 ConfigRecord NewConfigRecord();
 
+// The own address shown to a node that is served from Address entry `aka` (its
+// UseAka): that entry, or the main address when the number is out of range or the
+// AKA is not set (a node left pointing at an AKA the sysop has since removed would
+// otherwise get TICs and netmail from 0:0/0).
+const FidoAddress& PresentedAddress(const ConfigRecord& rec, size_t aka);
+
 bool ConfigExists(const std::string& file);
 bool AcquireConfig(const std::string& file, uint8_t owner, ConfigRecord* rec);
 bool ReleaseConfig(const std::string& file, bool save, const ConfigRecord& rec);

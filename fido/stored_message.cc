@@ -272,7 +272,8 @@ std::vector<std::string> MessageKludges(const StoredMessageHeader& h, bool kill_
 
 bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text,
                         bool kill_file_sent, std::string_view program_id,
-                        const std::string& netmail_dir, std::string* written_path) {
+                        const std::string& netmail_dir, std::string* written_path,
+                        const std::string& temporary_dir) {
   const std::string dir = AddBackslash(netmail_dir);
   StoredMessageHeader h = header;
   h.DateTime = MessageDateText();
@@ -294,12 +295,17 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
   // under a ".msg" name, and the link fails when the number is taken, as the
   // exclusive create did. A netmail directory without hard links gets the message
   // by an exclusive create under its number, as before.
-  std::string temporary;
-  if (!WriteTemporaryMessage(dir, bytes, &temporary)) return false;
+  // Whether the directory changed since our last message is asked before our own
+  // temporary name changes it.
   NumberHint& hint = LastNumberHint();
   struct timespec before = {};
   bool unchanged = hint.next != 0 && hint.dir == dir && DirectoryTime(dir, &before) &&
                    SameTime(before, hint.mtime);
+  std::string temporary;
+  bool beside = temporary_dir.empty();  // the temporary lies in the netmail directory
+  if (!beside && !WriteTemporaryMessage(AddBackslash(temporary_dir), bytes, &temporary))
+    beside = true;
+  if (beside && !WriteTemporaryMessage(dir, bytes, &temporary)) return false;
   uint32_t number = unchanged ? hint.next : NextMessageNumber(dir);
   bool written = false, linkable = true;
   for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt, ++number) {
@@ -307,6 +313,16 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
     const std::string path = dir + std::to_string(number) + ".msg";
     int err = linkable ? CurrentFileSystem().Link(temporary, path)
                        : CreateNumbered(path, bytes);
+    if (err == kDosNotSameDevice && linkable && !beside) {
+      // The temporary directory is on another filesystem: the netmail directory's
+      // own temporary, and the same number again.
+      CurrentFileSystem().Remove(temporary);
+      beside = true;
+      if (!WriteTemporaryMessage(dir, bytes, &temporary)) return false;
+      --attempt;
+      --number;
+      continue;
+    }
     if (err == kDosNotSameDevice && linkable) {
       linkable = false;
       --attempt;

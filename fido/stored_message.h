@@ -98,11 +98,15 @@ uint32_t NextMessageNumber(const std::string& dir);
 // text, the kludge lines TOPT, FMPT, INTL, MSGID, PID and FLAGS as they apply,
 // `text` up to its first NUL (at most kMaxMessageText bytes; empty for none) and
 // a closing NUL. True when the message was written whole; `written_path`, when
-// given, receives its path.
+// given, receives its path. `temporary_dir`, when given, is where the message is
+// first written before it is linked to its number (a small directory spares the
+// netmail directory two of its three changes); on another filesystem the
+// temporary goes into the netmail directory itself.
 bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text,
                         bool kill_file_sent, std::string_view program_id,
                         const std::string& netmail_dir,
-                        std::string* written_path = nullptr);
+                        std::string* written_path = nullptr,
+                        const std::string& temporary_dir = std::string());
 
 // The kludge lines (without 0x01 and CR) that WriteStoredMessage puts in front of
 // the text; `serial` is the MSGID's eight-character serial.

@@ -193,6 +193,22 @@ TEST_F(NetmailDirTest, NumberingSeesMessagesOtherWritersAddBetweenOurs) {
   EXPECT_EQ(test::ReadFileOrEmpty(Dir() + "50.msg"), "other writer");
 }
 
+TEST_F(NetmailDirTest, ATemporaryDirectoryTakesTheHalfWrittenMessage) {
+  test::TempDir work;
+  std::string first, second;
+  ASSERT_TRUE(WriteStoredMessage(Attach(kMsgAttrPrivate), "one\r", false, "P", Dir(),
+                                 &first, work.path()));
+  ASSERT_TRUE(WriteStoredMessage(Attach(kMsgAttrPrivate), "two\r", false, "P", Dir(),
+                                 &second, work.path() + "missing/"));
+  EXPECT_EQ(first, Dir() + "2.msg");
+  EXPECT_EQ(second, Dir() + "3.msg");
+  EXPECT_EQ(test::ListDir(Dir()), (std::vector<std::string>{"2.msg", "3.msg"}));
+  EXPECT_TRUE(test::ListDir(work.path()).empty());
+  StoredMessage msg;
+  ASSERT_TRUE(ParseStoredMessage(test::ReadFileOrEmpty(first), &msg));
+  EXPECT_NE(test::ReadFileOrEmpty(first).find("one\r"), std::string::npos);
+}
+
 TEST_F(NetmailDirTest, MessageSerialsDiffer) {
   std::set<std::string> ids;
   for (int i = 0; i < 20; ++i) {

@@ -78,7 +78,8 @@ HatchCommandLine ParseHatchCommandLine(const std::vector<std::string>& args,
     } else if (option == "/M") {
       r.magic = UpCaseText(OptionValue(arg, kHatchTextMax));
     } else if (option == "/O") {
-      if (!ReadOriginOption(OptionValue(arg, kHatchTextMax), config, &r.origin)) return cl;
+      if (!ReadOriginOption(OptionValue(arg, kHatchTextMax), config, &r.origin))
+        return cl;
     } else if (option == "/C") {
       return cl;
     }

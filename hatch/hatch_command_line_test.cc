@@ -48,12 +48,12 @@ TEST(ParseHatchCommandLineTest, WhenTheHelpTextIsShown) {
 }
 
 TEST(ParseHatchCommandLineTest, TheRequestsFields) {
-  HatchCommandLine cl = ParseHatchCommandLine(
-      {"/a:nodelist_and_more", "/f:/home/My Files/nodelist.z24", "/D=/tmp/Desc.txt",
-       "/r:nodelist.*", "/m:nodelist"},
-      ConfigWithAkas());
+  HatchCommandLine cl =
+      ParseHatchCommandLine({"/a:nodelist_and_more", "/f:/home/My Files/nodelist.z24",
+                             "/D=/tmp/Desc.txt", "/r:nodelist.*", "/m:nodelist"},
+                            ConfigWithAkas());
   ASSERT_EQ(cl.command, HatchCommand::kHatch);
-  EXPECT_EQ(cl.request.area, "NODELIST_AND");  // cut to 12, upper case
+  EXPECT_EQ(cl.request.area, "NODELIST_AND");                 // cut to 12, upper case
   EXPECT_EQ(cl.request.file, "/home/My Files/nodelist.z24");  // as typed
   EXPECT_EQ(cl.request.desc_file, "/tmp/Desc.txt");
   EXPECT_EQ(cl.request.replaces, "NODELIST.*");

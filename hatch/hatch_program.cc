@@ -43,7 +43,8 @@ void RunZkHatch(int argc, char** argv) {
   if (command_line.command != HatchCommand::kHatch) {
     if (command_line.command == HatchCommand::kNoArguments) {
       ConsoleLine(
-          "There is currently no user interface hatch!  Please use this by command line!!");
+          "There is currently no user interface hatch!  Please use this by command "
+          "line!!");
       ConsoleLine("");
     }
     ShowHelpText();
@@ -56,8 +57,7 @@ void RunZkHatch(int argc, char** argv) {
   LogLine("* ZkHatch is Active");
   run->OpenDatabases();
   run->InstallExitProcedure();
-  OpenStatusScreen(" ZkHatch v1.0.g2", "Hatching utility for Zelkor! v1",
-                   run->State().abort_requested);
+  run->OpenStatusScreen(" ZkHatch v1.0.g2", "Hatching utility for Zelkor! v1");
   ShowHatchTicBox();
   RunHatchStep(run->Context(0), command_line.request);
   HaltProgram(0);

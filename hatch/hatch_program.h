@@ -5,7 +5,8 @@
 // needs ZKCONFIG.DAT and releases its flag; no ERROR.LOG entries are written; the
 // log says "* ZkHatch is Active" once it is open; the status screen carries the
 // hatch program's title and TIC box; and the work is one hatch step
-// (hatch/hatch_step.h). Every end after start-up has error level 0.
+// (hatch/hatch_step.h). Every end after start-up has error level 0, except a stop
+// signal (128 + its number, once the hatch in hand is finished) and a run-time error.
 #pragma once
 
 namespace zk {

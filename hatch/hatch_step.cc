@@ -13,8 +13,8 @@
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
-#include "tosser/file_moves.h"
 #include "tosser/dupe_check.h"
+#include "tosser/file_moves.h"
 #include "tosser/forward.h"
 #include "tosser/forward_record.h"
 #include "tosser/status_screen.h"
@@ -46,8 +46,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 bool CopyToWorkDir(const std::string& source, const std::string& name,
                    const std::string& work_copy) {
   if (!TicFileNameFault(name).empty() || !IsRegularFile(source) ||
-      SameFile(source, work_copy) ||
-      !CopyFile(source, work_copy)) {
+      SameFile(source, work_copy) || !CopyFile(source, work_copy)) {
     Report("Unable to move file to work directory");
     return false;
   }

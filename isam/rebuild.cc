@@ -4,8 +4,11 @@
 // gives the slot count), so a damaged header or free chain loses nothing. The new
 // pair is built under a temporary name and moved into place at the end; the old
 // data file stays as NAME.SAV.
+#include <climits>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/bytes.h"
@@ -102,19 +105,26 @@ std::string QuotedKey(const std::string& key) {
   return out + "\"";
 }
 
-// The rebuild proper, into the pair `tmp` (created empty by the caller).
-int BuildInto(FileBlock& out, OldData& old, bool variable, uint32_t record_length,
-              const std::vector<KeyDescriptor>& keys, const KeyBuilder& build_key,
-              std::string* report) {
-  // Pass 0: copy the live records, compacted, in their old order.
-  uint32_t live = 0;
+// Which records a repeated unique key drops, found before anything is written: the
+// passes are run over the keys alone, in key order, as the index passes see them. A
+// record whose key repeats an earlier kept record's key in an index without
+// duplicates is dropped at that pass; it keeps its progress calls up to that pass.
+// Dropping it then costs nothing (no index entries to take back, no slot to free),
+// which keeps a rebuild with many duplicates linear.
+constexpr int kKept = INT_MAX;
+
+struct LiveRecords {
+  std::vector<uint32_t> slots;                 // of the live records, in file order
+  std::vector<std::vector<std::string>> keys;  // [key_nr - 1][i], unique keys only
+  std::vector<int> drop_pass;                  // kKept, or the pass that drops it
+};
+
+void FindLiveRecords(OldData& old, const std::vector<KeyDescriptor>& keys,
+                     const KeyBuilder& build_key,
+                     const std::function<std::string(std::string, int)>& cut,
+                     std::string* report, LiveRecords* live) {
+  live->keys.assign(keys.size(), {});
   std::vector<uint8_t> rec;
-  for (uint32_t slot = 1; slot < old.slots(); ++slot) {
-    bool damaged = false;
-    if (old.Read(slot, &rec, &damaged)) ++live;
-  }
-  std::vector<uint32_t> refs;
-  uint32_t done = 0;
   for (uint32_t slot = 1; slot < old.slots(); ++slot) {
     bool damaged = false;
     if (!old.Read(slot, &rec, &damaged)) {
@@ -122,55 +132,76 @@ int BuildInto(FileBlock& out, OldData& old, bool variable, uint32_t record_lengt
         *report += "Damaged record at slot " + std::to_string(slot) + " skipped\r\n";
       continue;
     }
-    uint32_t ref = 0;
-    int st = variable ? out.AddVariableRecord(rec.data(),
-                                              static_cast<uint32_t>(rec.size()), &ref)
-                      : out.AddRecord(rec.data(), &ref);
-    if (st) return st;
-    refs.push_back(ref);
-    Progress(0, ++done, live);
+    live->slots.push_back(slot);
+    for (size_t k = 0; k < keys.size(); ++k)
+      if (!keys[k].duplicates)
+        live->keys[k].push_back(
+            cut(build_key(rec.data(), static_cast<uint32_t>(rec.size()),
+                          static_cast<int>(k + 1)),
+                static_cast<int>(k + 1)));
   }
-  // Passes 1..: the keys, one index at a time. A record whose key repeats an earlier
-  // record's key in an index without duplicates is dropped with all its keys.
-  std::vector<bool> dropped(refs.size(), false);
-  std::vector<uint8_t> buf(variable ? kMaxVariableLength : record_length);
-  auto read = [&](uint32_t ref, uint32_t* len) {
-    if (!variable) {
-      *len = record_length;
-      return out.GetRecord(ref, buf.data());
+  live->drop_pass.assign(live->slots.size(), kKept);
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (keys[k].duplicates) continue;
+    std::unordered_set<std::string> seen;
+    for (size_t i = 0; i < live->slots.size(); ++i) {
+      const std::string& key = live->keys[k][i];
+      if (live->drop_pass[i] != kKept || key.empty()) continue;
+      if (!seen.insert(key).second) live->drop_pass[i] = static_cast<int>(k + 1);
     }
-    return out.GetVariableRecord(ref, buf.data(), static_cast<uint32_t>(buf.size()), len);
-  };
+  }
+}
+
+// The rebuild proper, into the pair `out` (created empty by the caller).
+int BuildInto(FileBlock& out, OldData& old, bool variable,
+              const std::vector<KeyDescriptor>& keys, const KeyBuilder& build_key,
+              std::string* report) {
   auto cut = [&](std::string key, int key_nr) {
     if (key.size() > static_cast<size_t>(keys[key_nr - 1].max_length))
       key.resize(keys[key_nr - 1].max_length);
     return key;
   };
+  LiveRecords live;
+  FindLiveRecords(old, keys, build_key, cut, report, &live);
+  const uint32_t count = static_cast<uint32_t>(live.slots.size());
+
+  // Pass 0: copy the kept records, compacted, in their old order.
+  std::vector<uint32_t> refs(count, 0);
+  std::vector<uint8_t> rec;
+  for (uint32_t i = 0; i < count; ++i) {
+    bool damaged = false;
+    if (!old.Read(live.slots[i], &rec, &damaged)) return kDataIoError;
+    if (live.drop_pass[i] == kKept) {
+      int st = variable ? out.AddVariableRecord(
+                              rec.data(), static_cast<uint32_t>(rec.size()), &refs[i])
+                        : out.AddRecord(rec.data(), &refs[i]);
+      if (st) return st;
+    }
+    Progress(0, i + 1, count);
+  }
+  // Passes 1..: the keys, one index at a time.
+  // The keys are built from the old file's copy of each record (one read, without
+  // the new pair's per-call header reads); the bytes are the ones just copied.
   for (int key_nr = 1; key_nr <= static_cast<int>(keys.size()); ++key_nr) {
     uint32_t alive = 0;
-    for (bool d : dropped) alive += d ? 0 : 1;
-    done = 0;
-    for (size_t i = 0; i < refs.size(); ++i) {
-      if (dropped[i]) continue;
-      uint32_t len = 0;
-      if (int st = read(refs[i], &len)) return st;
-      std::string key = cut(build_key(buf.data(), len, key_nr), key_nr);
+    for (int d : live.drop_pass) alive += d >= key_nr ? 1 : 0;
+    uint32_t done = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (live.drop_pass[i] < key_nr) continue;
       Progress(key_nr, ++done, alive);
-      if (key.empty()) continue;
-      int st = out.AddKey(key_nr, refs[i], key);
-      if (st == kOk) continue;
-      if (st != kDuplicateKey) return st;
-      dropped[i] = true;
-      *report += "Record " + std::to_string(i + 1) + " dropped: key " +
-                 std::to_string(key_nr) + " " + QuotedKey(key) + " already present\r\n";
-      for (int earlier = 1; earlier < key_nr; ++earlier) {
-        std::string k = cut(build_key(buf.data(), len, earlier), earlier);
-        if (!k.empty())
-          if (int del = out.DeleteKey(earlier, refs[i], k)) return del;
+      if (live.drop_pass[i] == key_nr) {
+        *report += "Record " + std::to_string(i + 1) + " dropped: key " +
+                   std::to_string(key_nr) + " " + QuotedKey(live.keys[key_nr - 1][i]) +
+                   " already present\r\n";
+        continue;
       }
-      if (int del =
-              variable ? out.DeleteVariableRecord(refs[i]) : out.DeleteRecord(refs[i]))
-        return del;
+      if (live.drop_pass[i] != kKept) continue;
+      bool damaged = false;
+      if (!old.Read(live.slots[i], &rec, &damaged)) return kDataIoError;
+      std::string key =
+          cut(build_key(rec.data(), static_cast<uint32_t>(rec.size()), key_nr), key_nr);
+      if (key.empty()) continue;
+      if (int st = out.AddKey(key_nr, refs[i], key)) return st;
     }
   }
   return kOk;
@@ -204,8 +235,7 @@ int RebuildFileBlock(const std::string& name, bool variable, uint32_t record_len
     std::unique_ptr<FileBlock> out;
     st = FileBlock::Open(tmp, false, false, false, &out);
     if (st == kOk) st = out->LockFileBlock();
-    if (st == kOk)
-      st = BuildInto(*out, old, variable, record_length, keys, build_key, &report);
+    if (st == kOk) st = BuildInto(*out, old, variable, keys, build_key, &report);
     if (out) {
       if (out->locked()) out->UnlockFileBlock();
       int close = out->Close();

@@ -115,6 +115,25 @@ TEST_F(RebuildTest, DropsRecordsThatRepeatAUniqueKeyAndListsThem) {
   EXPECT_EQ(kKeyBeyondLast, fb->FindKey(2, "Z", &ref));
   ASSERT_EQ(kOk, fb->UsedRecords(&used));
   EXPECT_EQ(3u, used);
+  // It takes no slot in the new data file either: header + 3 records.
+  EXPECT_EQ(4u * kLen, test::ReadFileOrEmpty(name_ + ".DAT").size());
+}
+
+TEST_F(RebuildTest, ADroppedRecordGetsProgressCallsUpToItsPassOnly) {
+  // Records 1 and 4 share key 2 "A" (duplicates allowed); record 4 repeats key 1 of
+  // record 3, so it is dropped in pass 1 and has no call in pass 2.
+  std::string dat = test::ReadFileOrEmpty(name_ + ".DAT");
+  std::vector<uint8_t> three = Rec("THREE", 'A');
+  dat.replace(4 * kLen, kLen, std::string(three.begin(), three.end()));
+  test::WriteFile(name_ + ".DAT", dat);
+  std::vector<std::pair<int, uint32_t>> calls;
+  SetRebuildProgressHook(
+      [&](int pass, uint32_t done, uint32_t) { calls.emplace_back(pass, done); });
+  ASSERT_EQ(kOk, RebuildFileBlock(name_, false, kLen, kLayout, BuildKey));
+  EXPECT_EQ((std::vector<std::pair<int, uint32_t>>{
+                {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 1}, {1, 2}, {1, 3}, {1, 4},
+                {2, 1}, {2, 2}, {2, 3}}),
+            calls);
 }
 
 TEST_F(RebuildTest, IgnoresADamagedHeaderAndRefusesAPairInUse) {

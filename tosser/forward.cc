@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "core/config.h"
 #include "core/console.h"
 #include "db/keyeddb.h"
 #include "core/log.h"
 #include "db/nodedb.h"
 #include "core/text.h"
+#include "fido/crc32.h"
 #include "fido/stored_message.h"
 #include "fido/tic.h"
 #include "fido/tic_lines.h"
@@ -42,8 +44,7 @@ struct Downlink {
 };
 
 const FidoAddress& OwnAddressFor(const ConfigRecord& config, const NodeRecord& node) {
-  size_t aka = node.UseAka < config.Address.size() ? node.UseAka : 0;
-  return config.Address[aka];
+  return PresentedAddress(config, node.UseAka);
 }
 
 // The mailer reads a file-attach subject as paths separated by blanks.
@@ -81,7 +82,7 @@ bool WriteForwardMessage(const ConfigRecord& config, const NodeRecord& node,
   if (subject.size() > kSubjectMax)
     LogLine("! Message subject is longer than 71 characters: " + subject);
   return WriteStoredMessage(h, "", /*kill_file_sent=*/false, kSenderName,
-                            config.NetMailDir, written_path);
+                            config.NetMailDir, written_path, config.WorkDir);
 }
 
 // Takes back what one downlink was given (its TIC, its messages) when its send
@@ -189,6 +190,20 @@ bool PlaceInQueue(const std::string& file_path, const std::string& queue_dir,
   return CopyFile(file_path, queued);
 }
 
+// True when the queue already holds another file under the name `queued`: the
+// clean-up has removed every copy that no unsent message names, so a message still
+// names that one and the mailer has yet to send it. Replacing it would send the
+// waiting downlinks this file under the other TIC's CRC. The same file (a link to
+// it, or a copy placed by a run that was killed) is no other file.
+bool QueueHoldsAnotherFile(const std::string& file_path, const std::string& queued) {
+  struct stat queued_st, file_st;
+  if (::stat(queued.c_str(), &queued_st) != 0) return false;
+  if (::stat(file_path.c_str(), &file_st) != 0) return false;  // the copy step reports it
+  if (queued_st.st_dev == file_st.st_dev && queued_st.st_ino == file_st.st_ino) return false;
+  if (queued_st.st_size != file_st.st_size) return true;
+  return FileCrcText(queued) != FileCrcText(file_path);
+}
+
 }  // namespace
 
 std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path) {
@@ -256,6 +271,15 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
                 tic.File);
         result.go_on = false;
         result.name_unsendable = true;
+        return result;
+      }
+      if (QueueHoldsAnotherFile(file_path, ctx.config->QueueDir + tic.File)) {
+        // Nothing is sent now: an inbound TIC stays where it is and the next run,
+        // once the mailer has taken the waiting file, forwards this one.
+        ConsoleLine("Another file named " + tic.File + " still waits in the queue");
+        LogLine("! Another file named " + tic.File +
+                " still waits in the queue for the mailer; not forwarded now");
+        result.go_on = false;
         return result;
       }
       if (!PlaceInQueue(file_path, ctx.config->QueueDir, ctx.config->QueueDir + tic.File)) {

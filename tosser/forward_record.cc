@@ -65,8 +65,14 @@ bool ForwardRecord::Sent(const FidoAddress& downlink) const {
 bool ForwardRecord::Append(const std::string& line) {
   if (path_.empty()) return true;
   if (!started_) {
-    // The header is put in place whole, replacing another TIC's record.
-    if (ReplaceFileWhole(path_, header_) != kDosOk) return false;
+    // The header is put in place whole, replacing another TIC's record. It is not
+    // flushed to the disk: the messages it stands for are not either, so a power
+    // cut that loses it loses them too, and a killed run finds it whole.
+    ReplacementFile out(path_);
+    if (out.Create() != kDosOk ||
+        out.file().Write(header_.data(), header_.size()) != kDosOk ||
+        out.Commit(/*durable=*/false) != kDosOk)
+      return false;
     started_ = true;
   }
   // After a line cut short the next one starts on a line of its own.

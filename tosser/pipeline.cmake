@@ -10,6 +10,7 @@ zk_library(zk_pipeline SOURCES
   forward_record.cc
   keywords.cc
   lists.cc
+  tic_verdict.cc
   toss.cc
   toss_context.cc
   DEPS zk_wildcat zk_wildcat_files zk_fido zk_db zk_status_screen zk_run_state zk_core)
@@ -20,5 +21,8 @@ zk_test(pipeline_test SOURCES
   forward_test.cc
   keywords_test.cc
   lists_test.cc
+  tic_verdict_test.cc
   DEPS zk_pipeline)
 zk_test(toss_test SOURCES toss_test.cc DEPS zk_pipeline NEEDS_PROGRAMS)
+# A failure at every step of one toss, each followed by a good run of zelkor.
+zk_test(toss_fault_test SOURCES toss_fault_test.cc DEPS zk_pipeline NEEDS_PROGRAMS)

@@ -174,8 +174,7 @@ int Processor::Run() {
   run_.OpenActivityLog();
   run_.OpenDatabases();
   run_.InstallExitProcedure();
-  OpenStatusScreen(" Zelkor v1.0.g2", "TIC file Procceser for WildCat v4",
-                   run_.State().abort_requested);
+  run_.OpenStatusScreen(" Zelkor v1.0.g2", "TIC file Procceser for WildCat v4");
   TestCrashHook();
 
   // A stop signal ends the run between steps and between TIC files.

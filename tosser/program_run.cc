@@ -148,10 +148,10 @@ void ProgramRun::InstallExitProcedure() {
 
 void ProgramRun::LogExit(const ExitInfo& info) {
   if (info.stop_signal)
-    LogLine(std::string("* ") + identity_.name + " stopped by " +
-            StopSignalName(info.stop_signal) +
-            (info.stopped_at_once ? ", a second one: at once"
-                                  : ", after the work in hand"));
+    LogLine(
+        std::string("* ") + identity_.name + " stopped by " +
+        StopSignalName(info.stop_signal) +
+        (info.stopped_at_once ? ", a second one: at once" : ", after the work in hand"));
   if (!info.run_time_error) {
     LogLine(std::string("* ") + identity_.name + " Exited with ErrorLevel #" +
             std::to_string(info.exit_code));
@@ -175,12 +175,16 @@ void ProgramRun::ExitProcedure(const ExitInfo& info) {
   LogLine("$ Unregistering");
   CloseNodeInfo();
   LogLine("$ DeInitalizing Windows");
-  CloseStatusScreen();
+  screen_.Close();
   LogLine("$ Unlocking and closing ZKCONFIG.DAT");
   ReleaseFlag();
   LogLine("$ Closing LogFile");
   CloseLog();
   Console().NewLine();
+}
+
+void ProgramRun::OpenStatusScreen(std::string_view title, std::string_view subtitle) {
+  screen_.Open(title, subtitle, state_->abort_requested);
 }
 
 }  // namespace zk

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/config.h"
@@ -28,14 +29,15 @@
 #include "platform/file.h"
 #include "tosser/dupe_check.h"
 #include "tosser/run_state.h"
+#include "tosser/status_screen.h"
 #include "tosser/toss_context.h"
 #include "wildcat/makewild.h"
 
 namespace zk {
 
 struct ProgramIdentity {
-  const char* name;        // in the exit line: "Zelkor", "ZkHatch"
-  bool writes_error_log;   // start-up failures add an ERROR.LOG entry
+  const char* name;       // in the exit line: "Zelkor", "ZkHatch"
+  bool writes_error_log;  // start-up failures add an ERROR.LOG entry
 };
 
 class ProgramRun {
@@ -51,6 +53,8 @@ class ProgramRun {
   void OpenActivityLog();
   void OpenDatabases();
   void InstallExitProcedure();
+  // The run's status screen (tosser/status_screen.h); the exit procedure closes it.
+  void OpenStatusScreen(std::string_view title, std::string_view subtitle);
 
   const std::string& program_path() const { return program_path_; }
   const std::vector<std::string>& args() const { return args_; }
@@ -85,6 +89,7 @@ class ProgramRun {
   std::unique_ptr<NodeDatabase> nodes_;
   std::unique_ptr<DupeCheck> dupes_;
   std::unique_ptr<RunState> state_ = std::make_unique<RunState>();
+  StatusScreenSession screen_;
 };
 
 }  // namespace zk

@@ -472,54 +472,61 @@ void StatusScreen::PutNumberField(int col, int row, unsigned value) {
   PutValue(col, row, 5, std::to_string(value));
 }
 
-// The program's one status screen.
+// The open session, for the Show* functions and CloseStatusScreen.
 namespace {
 
-struct Session {
-  std::unique_ptr<Terminal> terminal;
-  std::unique_ptr<VideoScreen> video;
-  std::unique_ptr<StatusScreen> status;
-  ~Session() { CloseStatusScreen(); }
+std::atomic<StatusScreenSession*> g_open_session{nullptr};
+
+// A session still open when the process ends (an end that bypassed its owner's
+// exit procedure) gives the terminal back all the same. Made at the first Open, so
+// that it goes before the console it writes to.
+struct CloseAtExit {
+  ~CloseAtExit() { CloseStatusScreen(); }
 };
 
-Session& TheSession() {
-  static Session session;
-  return session;
+StatusScreen* Open() {
+  StatusScreenSession* session = g_open_session.load();
+  return session ? session->screen() : nullptr;
 }
-
-StatusScreen* Open() { return TheSession().status.get(); }
 
 }  // namespace
 
-void OpenStatusScreen(std::string_view title, std::string_view subtitle,
-                      std::atomic<bool>& abort_requested) {
-  Session& s = TheSession();
-  if (s.status) return;
+StatusScreenSession::~StatusScreenSession() { Close(); }
+
+void StatusScreenSession::Open(std::string_view title, std::string_view subtitle,
+                               std::atomic<bool>& abort_requested) {
+  if (status_ || g_open_session.load()) return;
+  static CloseAtExit close_at_exit;
   std::unique_ptr<Terminal> terminal = Terminal::Open();
   if (!terminal) return;  // no terminal: the console stays plain standard output
-  s.video = std::make_unique<VideoScreen>(terminal.get());
-  s.terminal = std::move(terminal);
-  s.status = std::make_unique<StatusScreen>(*s.video, abort_requested);
-  s.status->Open(title, subtitle, LocalNow(), AvailableMemoryKb());
-  SetConsole(s.status.get());
+  video_ = std::make_unique<VideoScreen>(terminal.get());
+  terminal_ = std::move(terminal);
+  status_ = std::make_unique<StatusScreen>(*video_, abort_requested);
+  status_->Open(title, subtitle, LocalNow(), AvailableMemoryKb());
+  SetConsole(status_.get());
+  g_open_session.store(this);
 }
 
-void CloseStatusScreen() {
-  Session& s = TheSession();
-  if (!s.status) return;
-  s.status->Close();
-  std::string after_clear = s.status->TextSinceClear();
+void StatusScreenSession::Close() {
+  if (!status_) return;
+  status_->Close();
+  std::string after_clear = status_->TextSinceClear();
   SetConsole(nullptr);
-  s.terminal->Close();
-  s.status.reset();
-  s.video.reset();
-  s.terminal.reset();
+  g_open_session.store(nullptr);
+  terminal_->Close();
+  status_.reset();
+  video_.reset();
+  terminal_.reset();
   if (!after_clear.empty()) {
     // The fatal-error line, again on the normal screen, on a line of its own.
     Console().ClearScreen();
     Console().Write(Cp437ToUtf8(after_clear));
     Console().Flush();
   }
+}
+
+void CloseStatusScreen() {
+  if (StatusScreenSession* session = g_open_session.load()) session->Close();
 }
 
 void ShowTicBox() {

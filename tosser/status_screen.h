@@ -9,15 +9,13 @@
 //
 // Rows 1-18 and 25 are composed in a shadow image and copied to the screen by a
 // refresh; rows 19-24 are the message window, written directly. StatusScreen is
-// that screen over a VideoScreen, so tests can draw it and inspect the cells. The
-// free functions below drive the program's one instance: OpenStatusScreen opens the
-// terminal (ui/terminal.h) when standard output is one and makes the message
-// window the console; when it is not, nothing is drawn and console lines stay plain
-// lines on standard output.
+// that screen over a VideoScreen, so tests can draw it and inspect the cells.
+// StatusScreenSession is the run's screen on the terminal (ui/terminal.h); the free
+// Show* functions below draw on the open session.
 //
 // A fatal end while the screen is open (FatalHalt clears the screen and writes its
 // line) stops the clock, and the console text written from the clear on is written
-// again to the normal screen by CloseStatusScreen, so the "Fatal Error - ..." line
+// again to the normal screen when the session closes, so the "Fatal Error - ..." line
 // is readable after the program has ended.
 //
 // Threads: the clock and key watch run on the screen's ticker thread. Every drawing
@@ -28,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,6 +34,7 @@
 #include "fido/tic_record.h"
 #include "platform/clock.h"
 #include "ui/display.h"
+#include "ui/terminal.h"
 #include "ui/text_window.h"
 #include "ui/ticker.h"
 #include "tosser/run_state.h"
@@ -42,11 +42,34 @@
 
 namespace zk {
 
-// The key watch toggles `abort_requested` (the run's, see run_state.h), which must
-// outlive the screen.
-void OpenStatusScreen(std::string_view title, std::string_view subtitle,
-                      std::atomic<bool>& abort_requested);
-void CloseStatusScreen();  // does nothing when the screen is not open
+class StatusScreen;
+
+// The status screen of one run, owned by the run (ProgramRun). Open opens the
+// terminal when standard output is one and makes the message window the console;
+// when it is not, nothing is drawn and console lines stay plain lines on standard
+// output. The key watch toggles `abort_requested` (the run's, see run_state.h),
+// which must outlive the session. One session is open at a time; the Show*
+// functions below draw on it and do nothing while none is open.
+class StatusScreenSession {
+ public:
+  StatusScreenSession() = default;
+  ~StatusScreenSession();
+  StatusScreenSession(const StatusScreenSession&) = delete;
+  StatusScreenSession& operator=(const StatusScreenSession&) = delete;
+
+  void Open(std::string_view title, std::string_view subtitle,
+            std::atomic<bool>& abort_requested);
+  void Close();  // does nothing when the screen is not open
+  StatusScreen* screen() const { return status_.get(); }
+
+ private:
+  std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<VideoScreen> video_;
+  std::unique_ptr<StatusScreen> status_;
+};
+
+// Closes the open session (the exit procedure of a fatal end).
+void CloseStatusScreen();
 void ShowTicBox();
 void ShowAreaMgrBox();
 void ShowTic(const TicRecord& tic);

@@ -25,6 +25,7 @@
 #include "tosser/lists.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
+#include "tosser/tic_verdict.h"
 #include "wildcat/dos_name.h"
 #include "wildcat/filearea.h"
 #include "wildcat/filedb.h"
@@ -100,22 +101,6 @@ void TakeReceivedName(TicInHand* t) {
     }
   }
   t->file_path = ResolveName(t->dir, tic.File);
-}
-
-// A TIC whose Path already names one of our addresses has been here before and
-// come back by another way: forwarding it again would send it round for ever.
-bool RefuseLoopedTic(const TicInHand& t) {
-  for (const FidoAddress& hop : t.tic.PathAddresses) {
-    for (const FidoAddress& own : t.ctx.config->Address) {
-      if (own == FidoAddress{} || hop != own) continue;
-      ++Counters(t.ctx).Bad;
-      ConsoleLine("Tic file has looped back to this system!");
-      LogLine("! Looped TIC: its Path already names our address " + AddressText(own));
-      MoveToBadAndReport(t);
-      return true;
-    }
-  }
-  return false;
 }
 
 bool CrcMatches(const TicInHand& t) {
@@ -423,6 +408,48 @@ void TossBatch::Commit() {
 
 namespace {
 
+// What the verdict is taken on. The CRC is read only when the verdict looks at it;
+// `area` and `sender` receive the records found.
+TicFacts GatherFacts(const TicInHand& t, AreaRecord* area, NodeRecord* sender) {
+  TicFacts f;
+  f.tic = &t.tic;
+  f.own_addresses = &t.ctx.config->Address;
+  f.kill_unknown = t.ctx.config->KillUnknownTic;
+  f.check_crc = !t.Switch(kSwitchNoCrc);
+  f.file_present = FileExists(t.FilePath());
+  if (NeedsCrc(f)) f.crc_matches = CrcMatches(t);
+  uint32_t ref = 0;
+  if (f.file_present && t.ctx.areas->FindByTag(t.tic.Area, &ref, area)) f.area = area;
+  if (f.area && !t.tic.AddressOutOfRange &&
+      t.ctx.nodes->FindByAddress(t.tic.From, &ref, sender))
+    f.sender = sender;
+  return f;
+}
+
+// Carries out a verdict: its lines, its count and where the TIC and its file go.
+// True when the TIC goes on to be forwarded and tossed.
+bool CarryOut(const TicInHand& t, const TicVerdict& v) {
+  if (v.counts_bad) ++Counters(t.ctx).Bad;
+  if (v.outcome == TicOutcome::kDelete) {
+    DeleteFile(t.TicPath());
+    if (IsPlainFileName(t.tic.File)) DeleteFile(t.FilePath());
+  }
+  for (const std::string& line : v.screen) ConsoleLine(line);
+  for (const std::string& line : v.log) LogLine(line);
+  switch (v.outcome) {
+    case TicOutcome::kAccept:
+      return true;
+    case TicOutcome::kLeaveInbound:
+    case TicOutcome::kDelete:
+      NextTic();
+      return false;
+    case TicOutcome::kToBad:
+      MoveToBadAndReport(t);
+      return false;
+  }
+  return false;
+}
+
 void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
                      const std::string& dir) {
   if (ctx.batch && ctx.batch->Due()) ctx.batch->Commit();
@@ -447,68 +474,9 @@ void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
   // finished first, as it would have without the batch.
   if (ctx.batch && ctx.batch->Holds(t.FilePath())) ctx.batch->Commit();
   if (!AcceptDataFile(t)) return;
-  if (!FileExists(t.FilePath())) {
-    ConsoleLine("File specified in " + t.tic.TicName + " missing.");
-    LogLine("! File specified in TIC file missing.");
-    LogLine("! TIC file '" + t.tic.TicName + "' being left in inbound directory.");
-    NextTic();
-    ++counters.Bad;
-    return;
-  }
-  if (RefuseLoopedTic(t)) return;
-  if (!t.Switch(kSwitchNoCrc) && !CrcMatches(t)) {
-    ++counters.Bad;
-    ConsoleLine("File's CRC doesn't match that in the TIC file");
-    LogLine("! File CRC failure");
-    MoveToBadAndReport(t);
-    return;
-  }
   AreaRecord area;
-  uint32_t ref = 0;
-  if (!ctx.areas->FindByTag(t.tic.Area, &ref, &area) || !(area.AreaFlags & kAreaActive)) {
-    ++counters.Bad;
-    ConsoleLine(t.tic.Area +
-                " doesn't exist/inactive!  File and TIC moved to bad directory");
-    LogLine("* " + t.tic.Area + " was not in Database or was Inactive.");
-    if (ctx.config->KillUnknownTic) {
-      DeleteFile(t.TicPath());
-      if (IsPlainFileName(t.tic.File)) DeleteFile(t.FilePath());
-      ConsoleLine("Deleted TIC and file on the fly");
-      LogLine("* Deleted TIC and file as configured in ZKCONFIG!");
-      NextTic();
-      return;
-    }
-    MoveToBadAndReport(t);
-    return;
-  }
-  // A part beyond 16 bits reads as 0: such an address must match no node.
-  if (t.tic.AddressOutOfRange) {
-    ++counters.Bad;
-    ConsoleLine("From address not found in database!");
-    LogLine("! TIC file holds an address with a part above 65535: it names no node");
-    MoveToBadAndReport(t);
-    return;
-  }
   NodeRecord sender;
-  if (!ctx.nodes->FindByAddress(t.tic.From, &ref, &sender)) {
-    ConsoleLine("From address not found in database!");
-    LogLine("! From address \"" + AddressText(t.tic.From) + "\" not found in DataBase");
-    MoveToBadAndReport(t);
-    return;
-  }
-  if (!ReceivesFrom(area, sender.NodeId)) {
-    ConsoleLine("Not setup to recieve files from this node");
-    LogLine("! Not setup to recieve files from \"" + AddressText(sender.NodeAddress) +
-            "\"");
-    MoveToBadAndReport(t);
-    return;
-  }
-  if (UpCaseText(t.tic.Pw) != UpCaseText(sender.TicPw)) {
-    ConsoleLine("Password mismatch in tic file!");
-    LogLine("! Password mismatch in tic file.");
-    MoveToBadAndReport(t);
-    return;
-  }
+  if (!CarryOut(t, JudgeTic(GatherFacts(t, &area, &sender)))) return;
   if (ctx.dupes && ctx.dupes->IsDuplicate(area, t.tic, t.FilePath(), !t.Switch(kSwitchNoCrc))) {
     ++counters.Bad;
     MoveToBadAndReport(t);

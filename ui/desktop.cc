@@ -72,7 +72,8 @@ void Desktop::RestoreScreen() {
   std::string last_words = farewell_;
   if (last_words.empty() && console_.cleared_whole_screen())
     last_words = console_.TextSinceClear();
-  console_.SetFullScreen();
+  // No lock is taken from here on: a crash or a second stop signal runs this from
+  // the signal handler, possibly while the interrupted code holds the screen's mutex.
   if (!restore_hook_) return;
   restore_hook_();
   // A fatal message stays readable on the normal screen once the full screen is gone.

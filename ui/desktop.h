@@ -82,7 +82,8 @@ class Desktop {
                    std::string_view right, std::string_view status);
   // Gives the screen back (the terminal leaves its full-screen mode through the
   // restore hook) and repeats a FatalExit or FatalHalt message on the normal
-  // screen. Safe to call more than once.
+  // screen. Safe to call more than once, and from a signal handler (the exit
+  // procedure of a crash): it takes no lock.
   void RestoreScreen();
 
   // Frame corners in screen coordinates, inclusive.

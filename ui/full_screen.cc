@@ -1,34 +1,13 @@
 #include "ui/full_screen.h"
 
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <atomic>
 
 #include "core/console.h"
 #include "core/halt.h"
 #include "ui/terminal.h"
 
 namespace zk {
-namespace {
-
-std::atomic<int> stop_signal{0};
-
-void OnStopSignal(int sig) {
-  int none = 0;
-  stop_signal.compare_exchange_strong(none, sig);
-}
-
-void CatchStopSignals() {
-  struct sigaction sa = {};
-  sa.sa_handler = OnStopSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: the key reader's poll wakes up
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
-}
-
-}  // namespace
 
 struct FullScreen::Parts {
   std::unique_ptr<Terminal> terminal;
@@ -64,7 +43,9 @@ std::unique_ptr<FullScreen> FullScreen::Open(std::string_view program,
     return nullptr;
   }
   parts->terminal->WatchResize();
-  CatchStopSignals();
+  // The stop signals of every program (core/halt.h): the key reader's poll wakes
+  // up and the idle check below ends the program through its exit procedure.
+  InstallStopSignalHandlers();
   parts->video = std::make_unique<VideoScreen>(parts->terminal.get());
   parts->desktop = std::make_unique<Desktop>(*parts->video);
   Terminal* terminal = parts->terminal.get();
@@ -72,9 +53,7 @@ std::unique_ptr<FullScreen> FullScreen::Open(std::string_view program,
     SetConsole(nullptr);
     terminal->Close();
   });
-  parts->desktop->SetIdleCheck([] {
-    if (int sig = stop_signal.load()) HaltProgram(128 + sig);
-  });
+  parts->desktop->SetIdleCheck([] { HaltIfStopRequested(); });
   SetConsole(&parts->desktop->console());
   return std::unique_ptr<FullScreen>(new FullScreen(std::move(parts)));
 }
@@ -84,6 +63,6 @@ FullScreen::FullScreen(std::unique_ptr<Parts> parts)
 
 FullScreen::~FullScreen() { desktop_->RestoreScreen(); }
 
-int PendingStopSignal() { return stop_signal.load(); }
+int PendingStopSignal() { return StopRequested(); }
 
 }  // namespace zk

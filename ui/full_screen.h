@@ -15,11 +15,13 @@
 // - the console (core/console.h) is the desktop's console window, so FatalHalt's
 //   message shows on the screen, and again on the normal screen afterwards;
 // - a resize redraws the whole screen (at the next key poll);
-// - SIGTERM, SIGINT, SIGHUP and SIGQUIT are requests to stop: the key reader ends
-//   the program through the exit procedure (HaltProgram) with 128 + the signal
-//   number, so the flag is released and the terminal given back. The program is
-//   always either waiting in the key reader or doing short work, so the request is
-//   answered within one key poll.
+// - SIGTERM, SIGINT, SIGHUP and SIGQUIT are requests to stop (core/halt.h's
+//   handler, as in every program): the key reader ends the program through the
+//   exit procedure with 128 + the signal number, so the flag is released and the
+//   terminal given back. The program is always either waiting in the key reader or
+//   doing short work, so the request is answered within one key poll; long work
+//   (a rebuild) calls HaltIfStopRequested between its steps. A second signal ends
+//   the program at once, still through the exit procedure.
 // Desktop::RestoreScreen (or the session's end) gives the terminal back: normal
 // screen, cursor and modes. One session per process.
 #pragma once

@@ -3,14 +3,16 @@
 #include <cstring>
 
 #include "core/bytes.h"
+#include "platform/dir.h"
 
 namespace zk {
 namespace {
 
 // The next line parsed, with the line counted and the observer told; false at the
 // end of the list.
-bool NextListLine(TicLineReader& lines, AreaListType type, const AreaImportObserver& observer,
-                  AreaImportCounts* counts, AreaListLine* parsed) {
+bool NextListLine(TicLineReader& lines, AreaListType type,
+                  const AreaImportObserver& observer, AreaImportCounts* counts,
+                  AreaListLine* parsed) {
   std::string line;
   if (!lines.Next(&line)) return false;
   ++counts->lines;
@@ -25,6 +27,12 @@ bool NextListLine(TicLineReader& lines, AreaListType type, const AreaImportObser
 }
 
 }  // namespace
+
+bool OpenAreaList(const std::string& name, File* list) {
+  if (name.empty()) return false;
+  const std::string path = ResolvePath(name);
+  return IsRegularFile(path) && list->Open(path, ShareMode::kReadOnly) == 0;
+}
 
 uint32_t CountLines(TicLineReader& lines) {
   uint32_t n = 0;
@@ -56,7 +64,8 @@ bool ImportAreaList(AreaDatabase& db, const AreaRecord& area_template, AreaListT
 }
 
 void UpdateAreaDescriptions(AreaDatabase& db, TicLineReader& lines,
-                            const AreaImportObserver& observer, AreaImportCounts* counts) {
+                            const AreaImportObserver& observer,
+                            AreaImportCounts* counts) {
   AreaListLine parsed;
   while (NextListLine(lines, AreaListType::kFilebone, observer, counts, &parsed)) {
     if (parsed.kind != AreaLineKind::kArea) continue;

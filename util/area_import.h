@@ -36,10 +36,14 @@ struct AreaImportCounts {
 };
 
 struct AreaImportObserver {
-  std::function<void(uint32_t line_number)> line_read;     // before the line is handled
+  std::function<void(uint32_t line_number)> line_read;      // before the line is handled
   std::function<void(const std::string& tag)> looking_for;  // /I: a tag is looked up
   std::function<void(const std::string& tag)> tag_refused;  // a too-long tag
 };
+
+// Opens a list file for reading (the last part of the name in any letter case);
+// false when it cannot be opened or is not a regular file (a directory, a FIFO).
+bool OpenAreaList(const std::string& name, File* list);
 
 // The number of lines the reader gives (the progress display's total).
 uint32_t CountLines(TicLineReader& lines);

@@ -131,7 +131,8 @@ TEST_F(AreaImportTest, NewAreasTakeTheTemplateAndExistingOnesStayAsTheyWere) {
   // A second import of the same list adds nothing and changes nothing.
   TicLineReader again{std::string_view(kFilebone, sizeof kFilebone - 1)};
   AreaImportCounts second;
-  ASSERT_TRUE(ImportAreaList(*db_, Template(), AreaListType::kFilebone, again, {}, &second));
+  ASSERT_TRUE(
+      ImportAreaList(*db_, Template(), AreaListType::kFilebone, again, {}, &second));
   EXPECT_EQ(0u, second.added);
   EXPECT_EQ(5u, second.already_there);
   EXPECT_EQ(after, Images());
@@ -175,8 +176,9 @@ TEST_F(AreaImportTest, DescriptionUpdateChangesOnlyTheDescriptionsOfExistingArea
   EXPECT_EQ(2u, counts.updated);
   EXPECT_EQ(3u, counts.not_found);
   EXPECT_EQ(1u, counts.refused);
-  EXPECT_EQ((std::vector<std::string>{"OLDONE", "NEWONE", "newtwo", "OLDTWO", "NEWTHREE"}),
-            looked_for);
+  EXPECT_EQ(
+      (std::vector<std::string>{"OLDONE", "NEWONE", "newtwo", "OLDTWO", "NEWTHREE"}),
+      looked_for);
 
   auto after = Images();
   ASSERT_EQ(2u, after.size());  // nothing created

@@ -30,9 +30,9 @@ TEST(AreaListLineTest, ReadsTagAndDescriptionAsTheListShowsThem) {
        "Weekly nodelist difference"},
       {kNa, "AREA AGNFILES     0 !       AgoraNet files", kArea, "AGNFILES",
        "AgoraNet files"},
-      {kNa, "area lowcase", kArea, "lowcase", ""},        // shorter than 29: no text
+      {kNa, "area lowcase", kArea, "lowcase", ""},  // shorter than 29: no text
       {kNa, "Area X                      D", kArea, "X", "D"},  // column 29 exactly
-      {kNa, "Area X                     D", kArea, "X", ""},   // column 28 is not text
+      {kNa, "Area X                     D", kArea, "X", ""},    // column 28 is not text
       {kNa, "Area TAG                    text   \t ", kArea, "TAG", "text"},
       // Tabs are stops every 8 columns: column 29 lies after three of them.
       {kNa, "Area\tTABBED\t\t\t\tTabbed description", kArea, "TABBED",
@@ -40,8 +40,12 @@ TEST(AreaListLineTest, ReadsTagAndDescriptionAsTheListShowsThem) {
       {kNa, "Area TABBED2\t\t\tDesc", kArea, "TABBED2", "Desc"},
       {kNa, "Area TABBED3\tX\tDesc", kArea, "TABBED3", ""},  // all before 29
       // Code page 437 bytes are kept.
-      {kNa, "Area CP437                  M\x84rchen \x81" "ber \xE1", kArea, "CP437",
-       "M\x84rchen \x81" "ber \xE1"},
+      {kNa,
+       "Area CP437                  M\x84rchen \x81"
+       "ber \xE1",
+       kArea, "CP437",
+       "M\x84rchen \x81"
+       "ber \xE1"},
       // Not area lines.
       {kNa, "% FILEBONE.NA for the week", kIgnored, "", ""},
       {kNa, "%Area COMMENTED", kIgnored, "", ""},

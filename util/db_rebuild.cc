@@ -43,8 +43,8 @@ RebuildTable MakeNodeTable() {
   };
   t.title = "Rebuilding Uplink/Downlink Database";
   t.first_status = "Adding records to ALLNODES database";
-  t.key_status = {"Adding NodeID Keys", "Adding Fido Address Keys", "Adding SysOp Name Keys",
-                  "Adding Node Active Keys", "Adding Tmp Keys"};
+  t.key_status = {"Adding NodeID Keys", "Adding Fido Address Keys",
+                  "Adding SysOp Name Keys", "Adding Node Active Keys", "Adding Tmp Keys"};
   t.status_blank_width = 35;
   t.failure_message = "Error ReBuilding ALLNODES.DAT/IX";
   return t;
@@ -78,8 +78,7 @@ bool ExpectedProgressCalls(const RebuildTable& table, const std::string& data_di
 
 bool RunKitRebuild(const RebuildTable& table, const std::string& data_dir,
                    const std::function<void(int pass)>& on_progress) {
-  isam::SetRebuildProgressHook(
-      [&](int pass, uint32_t, uint32_t) { on_progress(pass); });
+  isam::SetRebuildProgressHook([&](int pass, uint32_t, uint32_t) { on_progress(pass); });
   int status = isam::RebuildFileBlock(data_dir + table.base_name, false,
                                       table.record_length, table.keys, table.build_key);
   isam::SetRebuildProgressHook(nullptr);

@@ -69,7 +69,8 @@ TEST_F(RebuildDriverTest, TenAreasMakeSixtyCallsInPassOrderAndAWorkingIndex) {
   std::vector<int> passes = Rebuild(AreaRebuildTable(), &ok);
   ASSERT_TRUE(ok);
   ASSERT_EQ(60u, passes.size());
-  for (size_t i = 0; i < passes.size(); ++i) EXPECT_EQ(static_cast<int>(i / 10), passes[i]);
+  for (size_t i = 0; i < passes.size(); ++i)
+    EXPECT_EQ(static_cast<int>(i / 10), passes[i]);
   EXPECT_EQ(old_dat, test::ReadFileOrEmpty(dir_ / "ALLAREAS.SAV"));
   std::vector<std::string> tags = TagsInKeyOrder();
   EXPECT_EQ(10u, tags.size());

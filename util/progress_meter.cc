@@ -35,9 +35,9 @@ ProgressStep ProgressMeter::Advance(int pass) {
   ++calls_;
   // More calls than the file size promised (the kit makes none, but a total of 0
   // must not divide by zero) show a full bar, never more.
-  percent_ = calls_ >= total_ ? 100.0f
-                              : 100.0f / static_cast<float>(total_) *
-                                    static_cast<float>(calls_);
+  percent_ = calls_ >= total_
+                 ? 100.0f
+                 : 100.0f / static_cast<float>(total_) * static_cast<float>(calls_);
   step.filled_cells = static_cast<int>(std::lround(percent_ * 67.0f / 100.0f));
   step.spinner = kSpinner[spinner_ - 1];
   spinner_ = spinner_ == 8 ? 1 : spinner_ + 1;

@@ -19,9 +19,9 @@ inline constexpr int kProgressTrackCells = 66;
 struct ProgressStep {
   bool pass_changed = false;  // blank the status text (and write the pass's, 1..)
   int pass = 0;
-  int filled_cells = 0;       // cells of the bar from its start, 0..67
-  uint8_t spinner = 0;        // CP437 character
-  std::string percent_text;   // "0.0" .. "100.0", at least 3 characters
+  int filled_cells = 0;      // cells of the bar from its start, 0..67
+  uint8_t spinner = 0;       // CP437 character
+  std::string percent_text;  // "0.0" .. "100.0", at least 3 characters
 };
 
 class ProgressMeter {

@@ -13,7 +13,6 @@
 #include "db/areadb.h"
 #include "db/keyeddb.h"
 #include "fido/tic_lines.h"
-#include "platform/dir.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "util/area_import.h"
@@ -102,6 +101,8 @@ void InstallReleaseOnExit(UtilRun* run) {
     // the reports below land on the terminal as it was.
     if (run->screen) CloseUtilScreen(run);
     if (info.run_time_error) ConsoleLine(RunTimeErrorText(*run, info));
+    if (info.stop_signal)
+      ConsoleLine(std::string("ZkUtil stopped by ") + StopSignalName(info.stop_signal));
     ReleaseConfig(run->config_file, false, run->config);
   });
 }
@@ -139,7 +140,7 @@ int ImportDescriptionsCommand(UtilRun* run, const std::string& list_name,
                               bool on_terminal) {
   ConsoleLine("");
   File list;
-  if (list_name.empty() || list.Open(ResolvePath(list_name), ShareMode::kReadOnly)) {
+  if (!OpenAreaList(list_name, &list)) {
     ConsoleLine("Unable to open file : " + list_name);
     ConsoleLine("");
     return 1;
@@ -153,6 +154,8 @@ int ImportDescriptionsCommand(UtilRun* run, const std::string& list_name,
   }
   LookingForLine looking(on_terminal);
   AreaImportObserver observer;
+  // A stop signal ends the import between two lines, never inside a change.
+  observer.line_read = [](uint32_t) { HaltIfStopRequested(); };
   observer.looking_for = [&](const std::string& tag) { looking.Show(tag); };
   observer.tag_refused = [&](const std::string& tag) { looking.Refused(tag); };
   TicLineReader lines(&list);
@@ -171,6 +174,7 @@ int ImportDescriptionsCommand(UtilRun* run, const std::string& list_name,
 
 int RunZkUtil(int argc, char** argv) {
   InstallRunTimeErrorHandlers();
+  InstallStopSignalHandlers();
   LoadCountryCase();
   const std::vector<std::string> params = UpperCased(argc, argv);
   // The run lives to the end of the process: the exit procedure uses it.
@@ -210,8 +214,9 @@ int RunZkUtil(int argc, char** argv) {
   }
   if (!params.empty()) {
     if (params[0] == "/I")
-      HaltProgram(ImportDescriptionsCommand(
-          &run, argc > 2 ? std::string(argv[2]) : std::string(), isatty(STDOUT_FILENO) == 1));
+      HaltProgram(
+          ImportDescriptionsCommand(&run, argc > 2 ? std::string(argv[2]) : std::string(),
+                                    isatty(STDOUT_FILENO) == 1));
     ShowUtilUsage();
     HaltProgram(0);
   }

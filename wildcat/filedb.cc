@@ -108,7 +108,12 @@ void FileDatabase::FatalError(std::string_view message) {
 
 void FileDatabase::IndexText(std::string_view text, uint32_t ref) {
   if (!quick_index_) return;
-  CutWords(text, [&](std::string_view word) { quick_index_->IndexWord(word, ref); });
+  CutWords(text, [&](std::string_view word) {
+    if (words_of_batch_)
+      words_of_batch_->emplace_back(std::string(word), ref);
+    else
+      quick_index_->IndexWord(word, ref);
+  });
 }
 
 void FileDatabase::IndexNewRecord(const FileRecord& r, uint32_t ref) {
@@ -161,6 +166,9 @@ std::vector<bool> FileDatabase::AddFiles(const std::vector<FileRecord>& recs) {
     if (!isam::IsamOK()) FatalError("Unable to add record to database!");
     added[i] = true;
   }
+  // The words of the whole batch go into the quick index under one hold of its lock.
+  std::vector<std::pair<std::string, uint32_t>> words;
+  words_of_batch_ = &words;
   for (size_t i = 0; i < recs.size(); ++i) {
     if (!added[i]) continue;
     for (int k = 1; k <= KeyCount(); ++k) {
@@ -172,6 +180,8 @@ std::vector<bool> FileDatabase::AddFiles(const std::vector<FileRecord>& recs) {
     IndexNewRecord(Decoded(images[i].data()), refs[i]);
     FilesAdded += 1;
   }
+  words_of_batch_ = nullptr;
+  if (quick_index_) quick_index_->IndexWords(words);
   Unlock();
   return added;
 }

@@ -80,6 +80,9 @@ class FileDatabase : public KeyedDatabase {
 
   const MakewildRecord& makewild_;
   std::unique_ptr<QuickIndex> quick_index_;
+  // While AddFiles indexes a batch: the words gathered for one hold of the quick
+  // index's lock.
+  std::vector<std::pair<std::string, uint32_t>>* words_of_batch_ = nullptr;
   std::string short_name_;
   uint32_t last_added_ = 0;
 };

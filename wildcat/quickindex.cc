@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 
 #include "core/bytes.h"
 #include "db/keyeddb.h"
@@ -192,6 +193,100 @@ bool QuickIndex::BucketTableSound() const {
   return true;
 }
 
+// The pages of the file read under one hold of the lock: 4 KiB each, as much of
+// each as the file held (the last one grows with our appends). At most kMaxPages
+// are kept; then they are dropped and read again as needed.
+struct QuickIndex::HeldPages {
+  static constexpr uint64_t kPageSize = 4096;
+  static constexpr size_t kMaxPages = 2048;
+  struct Page {
+    std::vector<uint8_t> bytes;  // size: what the file held of it
+  };
+  std::unordered_map<uint64_t, Page> pages;
+  int64_t size = -1;
+};
+
+QuickIndex::QuickIndex(File file) : file_(std::move(file)) {}
+QuickIndex::~QuickIndex() = default;
+
+int64_t QuickIndex::Size() const {
+  if (held_ && held_->size >= 0) return held_->size;
+  int64_t size = file_.Size();
+  if (held_) held_->size = size;
+  return size;
+}
+
+int QuickIndex::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
+  if (!held_) return file_.ReadAt(offset, buf, n, got);
+  using Pages = HeldPages;
+  uint8_t* out = static_cast<uint8_t*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    const uint64_t at = offset + done, first = at - at % Pages::kPageSize;
+    auto it = held_->pages.find(first);
+    if (it == held_->pages.end()) {
+      if (held_->pages.size() >= Pages::kMaxPages) held_->pages.clear();
+      Pages::Page page;
+      page.bytes.resize(Pages::kPageSize);
+      size_t page_got = 0;
+      if (int err = file_.ReadAt(first, page.bytes.data(), page.bytes.size(), &page_got)) {
+        *got = done;
+        return err;
+      }
+      page.bytes.resize(page_got);
+      it = held_->pages.emplace(first, std::move(page)).first;
+    }
+    const std::vector<uint8_t>& bytes = it->second.bytes;
+    const size_t in_page = static_cast<size_t>(at - first);
+    if (in_page >= bytes.size()) break;  // the end of the file
+    const size_t take = std::min(n - done, bytes.size() - in_page);
+    std::memcpy(out + done, bytes.data() + in_page, take);
+    done += take;
+    if (bytes.size() < Pages::kPageSize) break;
+  }
+  *got = done;
+  return kDosOk;
+}
+
+int QuickIndex::WriteAt(uint64_t offset, const void* buf, size_t n) {
+  if (int err = file_.WriteAt(offset, buf, n)) {
+    if (held_) held_.reset(new HeldPages);  // what the file holds now is not known
+    return err;
+  }
+  if (!held_) return kDosOk;
+  using Pages = HeldPages;
+  const uint8_t* in = static_cast<const uint8_t*>(buf);
+  for (uint64_t first = offset - offset % Pages::kPageSize; first < offset + n;
+       first += Pages::kPageSize) {
+    auto it = held_->pages.find(first);
+    if (it == held_->pages.end()) continue;
+    std::vector<uint8_t>& bytes = it->second.bytes;
+    const uint64_t from = std::max(offset, first);
+    const uint64_t to = std::min(offset + n, first + Pages::kPageSize);
+    if (from - first > bytes.size()) {  // a gap: the page is read afresh when needed
+      held_->pages.erase(it);
+      continue;
+    }
+    if (to - first > bytes.size()) bytes.resize(static_cast<size_t>(to - first));
+    std::memcpy(bytes.data() + (from - first), in + (from - offset),
+                static_cast<size_t>(to - from));
+  }
+  if (held_->size >= 0 && static_cast<int64_t>(offset + n) > held_->size)
+    held_->size = static_cast<int64_t>(offset + n);
+  return kDosOk;
+}
+
+void QuickIndex::IndexWords(const std::vector<std::pair<std::string, uint32_t>>& words) {
+  if (words.empty() || !LockQuickIndex(file_)) return;
+  held_.reset(new HeldPages);
+  for (const auto& [word, reference] : words) {
+    std::string w(std::string_view(word).substr(0, qx::kMaxWordLength));
+    if (!w.empty()) InsertLocked(w, reference);
+  }
+  held_.reset();
+  UnlockQuickIndex(file_);
+}
+
 IndexOutcome QuickIndex::IndexWord(std::string_view word, uint32_t reference) {
   std::string w(word.substr(0, qx::kMaxWordLength));
   if (w.empty()) return IndexOutcome::kLeftOut;
@@ -202,7 +297,7 @@ IndexOutcome QuickIndex::IndexWord(std::string_view word, uint32_t reference) {
 }
 
 IndexOutcome QuickIndex::InsertLocked(const std::string& word, uint32_t reference) {
-  const int64_t file_size = file_.Size();
+  const int64_t file_size = Size();
   if (file_size < 0) return IndexOutcome::kLeftOut;
   const uint64_t size = static_cast<uint64_t>(file_size);
   uint64_t link = static_cast<uint64_t>(QuickIndexBucket(word)) * 4;
@@ -215,7 +310,7 @@ IndexOutcome QuickIndex::InsertLocked(const std::string& word, uint32_t referenc
   for (uint64_t step = 0; step <= max_steps; ++step) {
     uint8_t slot[4];
     size_t got = 0;
-    if (file_.ReadAt(link, slot, 4, &got) != kDosOk || got != 4)
+    if (ReadAt(link, slot, 4, &got) != kDosOk || got != 4)
       return IndexOutcome::kLeftOut;
     const uint32_t node = DecodeFixed32(slot);
     if (node == 0) {
@@ -231,7 +326,7 @@ IndexOutcome QuickIndex::InsertLocked(const std::string& word, uint32_t referenc
     // would scribble over the table or read nothing.
     if (node >= size - 4 || node < qx::kBucketTableSize) return IndexOutcome::kLeftOut;
     uint8_t buf[qx::kNodeReadSize];
-    if (file_.ReadAt(node, buf, sizeof buf, &got) != kDosOk || got < qx::kNodeFixedSize)
+    if (ReadAt(node, buf, sizeof buf, &got) != kDosOk || got < qx::kNodeFixedSize)
       return IndexOutcome::kLeftOut;
     const size_t p = buf[qx::kPrefixSuffix] >> 4, s = buf[qx::kPrefixSuffix] & 0x0F;
     if (qx::kChars + s > got || p > parent.size()) return IndexOutcome::kLeftOut;
@@ -300,10 +395,10 @@ void QuickIndex::Rebalance(const std::vector<PathStep>& path, const SubtreeWord&
                                      static_cast<uint32_t>(size), &nodes);
   if (size + nodes.size() > 0xFFFFFFFFull) return;
   // The new nodes first, then the one link to them, as for a single node.
-  if (file_.WriteAt(size, nodes.data(), nodes.size()) != kDosOk) return;
+  if (WriteAt(size, nodes.data(), nodes.size()) != kDosOk) return;
   uint8_t slot[4];
   EncodeFixed32(slot, root);
-  file_.WriteAt(path[*chosen].link, slot, 4);
+  WriteAt(path[*chosen].link, slot, 4);
 }
 
 bool QuickIndex::ReadSubtree(uint32_t root, const std::string& parent, uint64_t size,
@@ -328,7 +423,7 @@ bool QuickIndex::ReadSubtree(uint32_t root, const std::string& parent, uint64_t 
     if (f.offset < qx::kBucketTableSize || f.offset + qx::kNodeFixedSize > size) return false;
     uint8_t buf[qx::kNodeReadSize];
     size_t got = 0;
-    if (file_.ReadAt(f.offset, buf, sizeof buf, &got) != kDosOk || got < qx::kNodeFixedSize)
+    if (ReadAt(f.offset, buf, sizeof buf, &got) != kDosOk || got < qx::kNodeFixedSize)
       return false;
     const size_t p = buf[qx::kPrefixSuffix] >> 4, s = buf[qx::kPrefixSuffix] & 0x0F;
     if (qx::kChars + s > got || p > f.parent.size() || p + s == 0) return false;
@@ -357,11 +452,11 @@ IndexOutcome QuickIndex::AppendNode(uint64_t link, const std::string& word,
   if (size > 0xFFFFFFFFull - node.size()) return IndexOutcome::kLeftOut;
   // The node first, then the link to it: an interrupted write leaves an unreachable
   // node, never a link to nothing.
-  if (file_.WriteAt(size, node.data(), node.size()) != kDosOk)
+  if (WriteAt(size, node.data(), node.size()) != kDosOk)
     return IndexOutcome::kLeftOut;
   uint8_t slot[4];
   EncodeFixed32(slot, static_cast<uint32_t>(size));
-  if (file_.WriteAt(link, slot, 4) != kDosOk) return IndexOutcome::kLeftOut;
+  if (WriteAt(link, slot, 4) != kDosOk) return IndexOutcome::kLeftOut;
   return IndexOutcome::kNewWord;
 }
 
@@ -377,12 +472,12 @@ IndexOutcome QuickIndex::AddBackReference(uint64_t node, const uint8_t* fields,
   r.distance = static_cast<uint32_t>(distance);
   std::vector<uint8_t> record;
   if (!EncodeBackReference(r, &record)) return IndexOutcome::kLeftOut;
-  if (file_.WriteAt(size, record.data(), record.size()) != kDosOk)
+  if (WriteAt(size, record.data(), record.size()) != kDosOk)
     return IndexOutcome::kLeftOut;
   uint8_t newest[8];
   EncodeFixed32(newest, reference);
   EncodeFixed32(newest + 4, static_cast<uint32_t>(size));
-  if (file_.WriteAt(node + qx::kNewestReference, newest, 8) != kDosOk)
+  if (WriteAt(node + qx::kNewestReference, newest, 8) != kDosOk)
     return IndexOutcome::kLeftOut;
   return IndexOutcome::kNewReference;
 }

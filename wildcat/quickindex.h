@@ -39,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -97,7 +98,7 @@ class QuickIndex {
   // Opens PATH (the database path + ".QX"), creating it as an empty bucket table
   // when it does not exist. Null when it can be neither opened nor created.
   static std::unique_ptr<QuickIndex> Open(const std::string& path);
-  virtual ~QuickIndex() = default;
+  virtual ~QuickIndex();
 
   // False when the bucket table is short or a bucket points outside the file or
   // into the table: damage that words would otherwise silently be left out for.
@@ -105,11 +106,16 @@ class QuickIndex {
 
   // Points `word` (cut to 15 characters; expected upper case) at `reference`.
   IndexOutcome IndexWord(std::string_view word, uint32_t reference);
+  // Points each word of `words` at its reference, all under one hold of the lock:
+  // the pages read are kept for the hold (and patched by its own writes), so the
+  // words of a batch of files walk the trees without reading them again. Nothing
+  // is kept once the lock is given back. Words are left out as IndexWord would.
+  void IndexWords(const std::vector<std::pair<std::string, uint32_t>>& words);
 
   File& file() { return file_; }
 
  private:
-  explicit QuickIndex(File file) : file_(std::move(file)) {}
+  explicit QuickIndex(File file);
   // A node on the way from the bucket slot to a new word: where it is, the link
   // that points at it, its word and children, and the side the walk went on.
   struct PathStep {
@@ -130,7 +136,14 @@ class QuickIndex {
   bool ReadSubtree(uint32_t root, const std::string& parent, uint64_t size,
                    uint64_t* budget, std::vector<SubtreeWord>* out);
 
+  // The file's I/O, through the hold's pages while IndexWords holds the lock.
+  int ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const;
+  int WriteAt(uint64_t offset, const void* buf, size_t n);
+  int64_t Size() const;
+
   File file_;
+  struct HeldPages;
+  std::unique_ptr<HeldPages> held_;
 };
 
 }  // namespace zk

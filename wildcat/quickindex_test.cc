@@ -285,6 +285,38 @@ TEST_F(QuickIndexTest, AnyInsertionOrderKeepsTheTreesShallowAndEveryWordReadable
   }
 }
 
+// Words indexed in batches under one hold of the lock (the pages kept for the
+// hold) leave the file byte for byte as one word at a time does.
+TEST_F(QuickIndexTest, ABatchUnderOneLockWritesWhatWordByWordWrites) {
+  std::mt19937 rng(1313);
+  std::vector<std::pair<std::string, uint32_t>> words;
+  const std::vector<std::string> common = {"BENCHMARK", "FILE", "NUMBER", "ZIP", "ZELKOR"};
+  for (uint32_t ref = 1; ref <= 700; ++ref) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%07u", ref);
+    words.emplace_back(name, ref);  // in order: subtrees are rebuilt as they go
+    words.emplace_back(common[rng() % common.size()], ref);
+    words.emplace_back(std::to_string(rng() % 5000), ref);
+  }
+  test::TempDir one_dir, batch_dir;
+  {
+    auto qx = QuickIndex::Open(one_dir / "A.QX");
+    for (const auto& [w, ref] : words) qx->IndexWord(w, ref);
+  }
+  {
+    auto qx = QuickIndex::Open(batch_dir / "A.QX");
+    for (size_t at = 0; at < words.size(); at += 190)
+      qx->IndexWords(std::vector<std::pair<std::string, uint32_t>>(
+          words.begin() + static_cast<long>(at),
+          words.begin() + static_cast<long>(std::min(words.size(), at + 190))));
+  }
+  EXPECT_EQ(FileBytes(batch_dir / "A.QX"), FileBytes(one_dir / "A.QX"));
+  // The lock is given back after the batch.
+  File other;
+  ASSERT_EQ(other.Open(batch_dir / "A.QX", ShareMode::kDenyNone), 0);
+  EXPECT_TRUE(other.LockRange(0, 1));
+}
+
 TEST_F(QuickIndexTest, AChainLeftByAnOlderWriterIsRebuiltWholeOnTheNextNewWord) {
   // 2,000 words of one bucket, each the right child of the one before, as a writer
   // that never rebalances leaves names that arrive in order.

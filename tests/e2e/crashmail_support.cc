@@ -99,7 +99,8 @@ bool RunCrashmailScan(const CrashmailSetup& setup,
   RunOptions options;
   options.cwd = dir;
   RunResult r = RunProgram(
-      {"/bin/sh", "-c", "crashmail SCAN SETTINGS \"" + dir + "crashmail.prefs\""}, options);
+      {"/bin/sh", "-c", "crashmail SCAN SETTINGS \"" + dir + "crashmail.prefs\""},
+      options);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err << ReadFileOrEmpty(dir + "crashmail.log");
   if (r.exit_code != 0) return false;
   *flows = FlowFiles(dir + "outbound/");

@@ -2,12 +2,16 @@
 // its description file, the real program, and the TICs, queue copies and messages
 // it leaves; then the hatch carried into a second installation's inbound and tossed
 // there by zelkor FILE, and its attaches routed by crashmail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
 
+#include "db/areadb.h"
 #include "tests/e2e/crashmail_support.h"
 #include "tests/e2e/zelkor_e2e_support.h"
 
@@ -87,7 +91,9 @@ class HatchTest : public ::testing::Test {
   std::vector<std::string> Messages() const {
     std::vector<std::string> out;
     for (const std::string& name : inst.Files("netmail"))
-      out.push_back(RunProgram({BinPath("zkadmin"), "dump", "msg", inst / ("netmail/" + name)}).out);
+      out.push_back(
+          RunProgram({BinPath("zkadmin"), "dump", "msg", inst / ("netmail/" + name)})
+              .out);
     return out;
   }
   bool FlagReleased() const { return inst.ConfigBytes()[0] == 0; }
@@ -132,7 +138,8 @@ TEST_F(HatchTest, TheHelpTextNeedsTheConfigurationToo) {
   inst.SetConfigByte(0, 1);  // held by another program
   RunResult r = Hatch({});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(Contains(r.out, "Another copy of Zelkor or ZkConfig is currently running!"));
+  EXPECT_TRUE(
+      Contains(r.out, "Another copy of Zelkor or ZkConfig is currently running!"));
   EXPECT_FALSE(Contains(r.out, "Command line options"));
   DeleteFileAt(inst / "ZKCONFIG.DAT");
   r = Hatch({"/?", "/A:X"});
@@ -146,7 +153,8 @@ TEST_F(HatchTest, AWrongVersionEndsWithOneAndNoErrorLog) {
   inst.WriteConfig(config);
   RunResult r = HatchMyEcho();
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(Contains(r.out, "The ZKCONFIG.DAT file in this directory is of the wrong version!"));
+  EXPECT_TRUE(Contains(
+      r.out, "The ZKCONFIG.DAT file in this directory is of the wrong version!"));
   EXPECT_FALSE(FileExistsAt(inst / "ERROR.LOG"));
   EXPECT_TRUE(FlagReleased());
 }
@@ -166,8 +174,8 @@ TEST_F(HatchTest, StartUpFailuresWriteNoErrorLog) {
   inst.WriteConfig(config);
   r = HatchMyEcho();
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(Contains(r.out, "Fatal Error - Unable to open Log File: " + config.LogFile +
-                                  " Code - 1"))
+  EXPECT_TRUE(Contains(
+      r.out, "Fatal Error - Unable to open Log File: " + config.LogFile + " Code - 1"))
       << r.out;
   EXPECT_TRUE(FlagReleased());
   EXPECT_FALSE(FileExistsAt(inst / "ERROR.LOG"));
@@ -175,6 +183,8 @@ TEST_F(HatchTest, StartUpFailuresWriteNoErrorLog) {
 }
 
 TEST_F(HatchTest, AHatchGoesToEveryDownlinkWithItsOwnTic) {
+  struct stat before;
+  ASSERT_EQ(stat(SourceFile().c_str(), &before), 0);
   RunResult r = HatchMyEcho({"/R:nodelist.z51", "/M:nodelist"});
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_TRUE(FlagReleased());
@@ -208,6 +218,9 @@ TEST_F(HatchTest, AHatchGoesToEveryDownlinkWithItsOwnTic) {
   // TIC and the queue copy; the work directory empty; the original untouched.
   EXPECT_EQ(inst.Files("queue"), (std::vector<std::string>{"NODELIST.Z58"}));
   EXPECT_EQ(ReadFileOrEmpty(inst / "queue/NODELIST.Z58"), data);
+  struct stat queued;
+  ASSERT_EQ(stat((inst / "queue/NODELIST.Z58").c_str(), &queued), 0);
+  EXPECT_EQ(queued.st_nlink, 1u);  // a link of the work copy, which is gone
   // Per downlink its TIC and the queue copy, in one subject or (a long temporary
   // path) two; 2:250/7 with the crash flag.
   std::map<std::string, std::string> attached;  // "dest attr" -> the subjects
@@ -219,10 +232,18 @@ TEST_F(HatchTest, AHatchGoesToEveryDownlinkWithItsOwnTic) {
   ASSERT_EQ(attached.size(), 2u);
   const std::regex both(inst.home() + "outtic/ZK[0-9]{6}\\.TIC " + inst.home() +
                         "queue/NODELIST\\.Z58");
-  EXPECT_TRUE(std::regex_match(attached["2:250/3.0 401"], both)) << attached["2:250/3.0 401"];
-  EXPECT_TRUE(std::regex_match(attached["2:250/7.0 403"], both)) << attached["2:250/7.0 403"];
+  EXPECT_TRUE(std::regex_match(attached["2:250/3.0 401"], both))
+      << attached["2:250/3.0 401"];
+  EXPECT_TRUE(std::regex_match(attached["2:250/7.0 403"], both))
+      << attached["2:250/7.0 403"];
   EXPECT_TRUE(inst.Files("work").empty());
   EXPECT_EQ(ReadFileOrEmpty(SourceFile()), data);
+  struct stat after;
+  ASSERT_EQ(stat(SourceFile().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_nlink, 1u);  // no link of the original anywhere
   EXPECT_EQ(ListDir(Source()), (std::vector<std::string>{"NodeList.Z58", "desc.txt"}));
 
   std::string log = inst.Log();
@@ -259,7 +280,8 @@ TEST_F(HatchTest, AnUnknownAreaIsReported) {
   RunResult r = Hatch({"/A:nosuch", "/F:" + SourceFile()});
   ASSERT_EQ(r.exit_code, 0);
   EXPECT_TRUE(Contains(r.out, "\nSpecified echo area NOSUCH does not exist!"));
-  EXPECT_TRUE(Contains(inst.Log(), "   ! Specified echo area NOSUCH does not exist!\r\n"));
+  EXPECT_TRUE(
+      Contains(inst.Log(), "   ! Specified echo area NOSUCH does not exist!\r\n"));
   EXPECT_TRUE(inst.Files("work").empty());
   EXPECT_TRUE(inst.Files("netmail").empty());
 }
@@ -295,7 +317,8 @@ TEST_F(HatchTest, TheOriginOfEachForm) {
     if (c.tics == 1) {
       // 2:250/7 is the origin: only 2:250/3 gets the file, and it sees 2:250/7.
       EXPECT_EQ(tics[0].end()[-1], "Pw PW3");
-      for (const std::string& m : Messages()) EXPECT_EQ(JsonField(m, "dest"), "2:250/3.0");
+      for (const std::string& m : Messages())
+        EXPECT_EQ(JsonField(m, "dest"), "2:250/3.0");
     }
   }
 }
@@ -320,7 +343,8 @@ TEST_F(HatchTest, ADirectoryAFifoOrNothingIsRefused) {
   ASSERT_EQ(rmdir((inst / "work").c_str()), 0);
   RunResult r = Hatch({"/A:MYECHO", "/F:" + SourceFile()});
   EXPECT_TRUE(Contains(r.out, "\nUnable to move file to work directory"));
-  EXPECT_TRUE(Contains(inst.Log(), "   ! Problem File : " + inst / "work/NODELIST.Z58\r\n"));
+  EXPECT_TRUE(
+      Contains(inst.Log(), "   ! Problem File : " + inst / "work/NODELIST.Z58\r\n"));
   EXPECT_TRUE(inst.Files("outtic").empty());
   EXPECT_EQ(ReadFileOrEmpty(SourceFile()), data);
 }
@@ -332,7 +356,8 @@ TEST_F(HatchTest, ANameNoAttachCanCarryIsNotHatched) {
   RunResult r = Hatch({"/A:MYECHO", "/F:" + Source() + "My File.zip"});
   ASSERT_EQ(r.exit_code, 0);
   EXPECT_TRUE(Contains(r.out, "\nError hatching file!"));
-  EXPECT_TRUE(Contains(inst.Log(), "   ! File name cannot be sent in a file-attach message"));
+  EXPECT_TRUE(
+      Contains(inst.Log(), "   ! File name cannot be sent in a file-attach message"));
   EXPECT_TRUE(inst.Files("outtic").empty());
   EXPECT_TRUE(inst.Files("netmail").empty());
   EXPECT_TRUE(inst.Files("work").empty());
@@ -362,20 +387,21 @@ TEST_F(HatchTest, DescriptionFiles) {
       // 255 characters are kept, and the downlinks' TICs carry them all (a TIC
       // line is read as at most 265 characters).
       {std::string(300, 'd') + "\r\nmore", "Desc " + std::string(255, 'd')},
-      {std::string("PK\x03\x04\x14\0\x08\0ok\x1b[2J\nnext", 19),
-       "Desc PK      ok [2J"},
+      {std::string("PK\x03\x04\x14\0\x08\0ok\x1b[2J\nnext", 19), "Desc PK      ok [2J"},
       {"", "Desc "},
       {"only line without end", "Desc only line without end"},
   };
   for (const Case& c : cases) {
-    for (const std::string& name : inst.Files("outtic")) DeleteFileAt(inst / ("outtic/" + name));
+    for (const std::string& name : inst.Files("outtic"))
+      DeleteFileAt(inst / ("outtic/" + name));
     WriteFile(Source() + "desc.txt", c.content);
     ASSERT_EQ(HatchMyEcho().exit_code, 0);
     std::vector<std::vector<std::string>> tics = OutboundTics();
     ASSERT_EQ(tics.size(), 2u);
     EXPECT_EQ(tics[0][3], c.desc_line);
   }
-  for (const std::string& name : inst.Files("outtic")) DeleteFileAt(inst / ("outtic/" + name));
+  for (const std::string& name : inst.Files("outtic"))
+    DeleteFileAt(inst / ("outtic/" + name));
   RunResult r = Hatch({"/A:MYECHO", "/F:" + SourceFile(), "/D:" + Source() + "none.txt"});
   ASSERT_EQ(r.exit_code, 0);
   ASSERT_EQ(OutboundTics().size(), 2u);
@@ -384,7 +410,8 @@ TEST_F(HatchTest, DescriptionFiles) {
   if (geteuid() != 0) {  // root reads every file
     chmod((Source() + "desc.txt").c_str(), 0);
     r = HatchMyEcho();
-    EXPECT_TRUE(Contains(inst.Log(), "   ! Error during Hatch\r\n   ! IOerror Code : 5\r\n"));
+    EXPECT_TRUE(
+        Contains(inst.Log(), "   ! Error during Hatch\r\n   ! IOerror Code : 5\r\n"));
     EXPECT_TRUE(Contains(inst.Log(), "   ! Problem File : " + Source() + "desc.txt\r\n"));
     EXPECT_TRUE(inst.Files("work").empty());
   }
@@ -397,8 +424,46 @@ TEST_F(HatchTest, AFailedForwardIsReportedAndKeepsTheWorkFiles) {
   ASSERT_EQ(r.exit_code, 0);
   EXPECT_TRUE(Contains(r.out, "\nError hatching file!"));
   EXPECT_TRUE(Contains(inst.Log(), "   ! Error hatching file!\r\n"));
-  EXPECT_EQ(inst.Files("work"), (std::vector<std::string>{"NODELIST.Z58", "ZKHATCH.$$$"}));
+  EXPECT_EQ(inst.Files("work"),
+            (std::vector<std::string>{"NODELIST.Z58", "ZKHATCH.$$$"}));
   EXPECT_TRUE(FlagReleased());
+}
+
+// A stop signal during the hatch: the hatch in hand is finished, then the program
+// ends through its exit procedure with 128 + the signal. A BBS node holds the area
+// database, so the hatch waits in its lock retries when the signal comes.
+TEST_F(HatchTest, AStopSignalFinishesTheHatchThenEndsTheRun) {
+  std::unique_ptr<AreaDatabase> areas = AreaDatabase::OpenIn(inst / "data/", false, false);
+  ASSERT_TRUE(areas);
+  areas->Lock();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    std::string path = inst / "zkhatch";
+    std::string a = "/A:MYECHO", f = "/F:" + SourceFile();
+    execl(path.c_str(), path.c_str(), a.c_str(), f.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 2000 && !Contains(inst.Log(), "* ZkHatch is Active"); ++i)
+    usleep(10 * 1000);
+  usleep(300 * 1000);  // in the lock retries of the area lookup
+  kill(pid, SIGTERM);
+  usleep(300 * 1000);
+  areas->Unlock();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  areas->Done();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  std::string log = inst.Log();
+  EXPECT_TRUE(Contains(log, "   * ZkHatch stopped by SIGTERM, after the work in hand\r\n"))
+      << log;
+  EXPECT_TRUE(Contains(log, "End Time: "));
+  EXPECT_TRUE(FlagReleased());
+  EXPECT_EQ(OutboundTics().size(), 2u);
+  EXPECT_TRUE(inst.Files("work").empty());
 }
 
 // The hatch on one system, carried to the downlink 2:250/3 (a second installation
@@ -406,8 +471,8 @@ TEST_F(HatchTest, AFailedForwardIsReportedAndKeepsTheWorkFiles) {
 TEST_F(HatchTest, RoundTripIntoASecondInstallation) {
   ASSERT_EQ(HatchMyEcho({"/M:nodelist"}).exit_code, 0);
   TempDir other_parent;
-  RunResult init = RunProgram({BinPath("zkadmin"), "init", other_parent / "down",
-                               "--address", "2:250/3"});
+  RunResult init = RunProgram(
+      {BinPath("zkadmin"), "init", other_parent / "down", "--address", "2:250/3"});
   ASSERT_EQ(init.exit_code, 0) << init.err;
   const std::string down = other_parent / "down/";
   ASSERT_EQ(RunProgram({BinPath("zkadmin"), "node", "add", down, "--address", "2:250/100",
@@ -435,8 +500,8 @@ TEST_F(HatchTest, RoundTripIntoASecondInstallation) {
   EXPECT_TRUE(ListDir(down + "inbound").empty());
   EXPECT_TRUE(ListDir(down + "badtic").empty());
   EXPECT_EQ(ReadFileOrEmpty(down + "wildcat/files/1/NODELIST.Z58"), data);
-  std::vector<std::string> files = JsonLines(
-      RunProgram({BinPath("zkadmin"), "dump", "files", down, "1"}).out);
+  std::vector<std::string> files =
+      JsonLines(RunProgram({BinPath("zkadmin"), "dump", "files", down, "1"}).out);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(JsonField(files[0], "FileName"), "NODELIST.Z58");
   EXPECT_EQ(JsonField(files[0], "Description"), "Nodelist for day 358");

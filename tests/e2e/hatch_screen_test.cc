@@ -25,7 +25,8 @@ TEST(ZkHatchScreenTest, AHatchDrawsItsStatusScreenAndGivesTheScreenBack) {
   ASSERT_TRUE(z.pane().WaitForEnd());
   std::vector<std::string> after = z.pane().Rows();
   // Afterwards the terminal shows the banner after the prompt, as before the run.
-  EXPECT_TRUE(StartsWith(after[2], "> ZkHatch v1.0.g2.  - Hatching utility for Zelkor! v1.+"))
+  EXPECT_TRUE(
+      StartsWith(after[2], "> ZkHatch v1.0.g2.  - Hatching utility for Zelkor! v1.+"))
       << z.pane().Screen();
 
   // The picture on the alternate screen once the downlink was shown.
@@ -35,14 +36,18 @@ TEST(ZkHatchScreenTest, AHatchDrawsItsStatusScreenAndGivesTheScreenBack) {
   ASSERT_NE(shown, std::string::npos);
   std::vector<std::string> rows =
       PlayedBack(out.substr(0, shown + downlink.size()), scratch.path());
-  EXPECT_TRUE(StartsWith(rows[1], "║ ZkHatch v1.0.g2        Hatching utility for Zelkor! v1  "))
+  EXPECT_TRUE(
+      StartsWith(rows[1], "║ ZkHatch v1.0.g2        Hatching utility for Zelkor! v1  "))
       << rows[1];
-  EXPECT_EQ(rows[8],
-            "│  Tic Name: n/a             File Name: NODELIST.Z58    Magic Name: n/a        │");
-  EXPECT_EQ(rows[9],
-            "│ Area Name: MYECHO           Replaces: n/a               Password: n/a        │");
-  EXPECT_EQ(rows[10],
-            "│      From: n/a                Origin: 2:250/100.0                            │");
+  EXPECT_EQ(
+      rows[8],
+      "│  Tic Name: n/a             File Name: NODELIST.Z58    Magic Name: n/a        │");
+  EXPECT_EQ(
+      rows[9],
+      "│ Area Name: MYECHO           Replaces: n/a               Password: n/a        │");
+  EXPECT_EQ(
+      rows[10],
+      "│      From: n/a                Origin: 2:250/100.0                            │");
   EXPECT_TRUE(StartsWith(rows[11], "│   Created: n/a   ")) << rows[11];
   EXPECT_TRUE(StartsWith(rows[12], "│      Desc: Nodelist for day 358")) << rows[12];
   EXPECT_TRUE(StartsWith(rows[14], "│  WildCat! File Area: n/a   ")) << rows[14];

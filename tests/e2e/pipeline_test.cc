@@ -322,6 +322,9 @@ TEST_F(FileRunTest, UpdateAnnounceAddsTossedFilesOfAnnounceAreas) {
 TEST_F(FileRunTest, ADuplicateFileReplacesTheOldOneAndIsReported) {
   inst.DropTic("inbound/", "ONE.TIC", TicFields{}, data);
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  // The mailer has sent the first version (a second one may not replace the queued
+  // copy while it waits).
+  for (const std::string& m : inst.Files("netmail")) DeleteFileAt(inst / "netmail/" + m);
   inst.DropTic("inbound/", "TWO.TIC", TicFields{}, "second version");
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
   EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/files/1/HELLO.ZIP"), "second version");
@@ -367,7 +370,8 @@ TEST_F(FileRunTest, AKilledRunLeavesEveryFileInboundOrFullyTossed) {
     inst.SetConfigByte(0, 0);
   }
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
-  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_TRUE(inst.Files("inbound").empty())
+      << ::testing::PrintToString(inst.Files("inbound")) << inst.Log();
   std::vector<std::string> files = FileDb(1);
   EXPECT_EQ(files.size(), static_cast<size_t>(kFiles));
   for (int i = 0; i < kFiles; ++i)
@@ -384,6 +388,60 @@ TEST_F(FileRunTest, TheQueueCopyIsTheFileAreaFileUnderASecondName) {
   ASSERT_EQ(stat((inst / "wildcat/files/1/HELLO.ZIP").c_str(), &listed), 0);
   EXPECT_EQ(queued.st_ino, listed.st_ino);
   EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), data);
+}
+
+// A file of the same name that still waits in the queue for the mailer is not
+// replaced by another one: its downlinks would get the second file under the first
+// TIC's CRC. The second TIC waits in the inbound until the mailer has sent the first.
+TEST_F(FileRunTest, AnotherFileOfTheSameNameWaitsUntilTheQueuedOneIsSent) {
+  const std::string first = data, second = std::string(3000, 'y') + "other";
+  inst.DropTic("inbound/", "FIRST.TIC", TicFields{}, first);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  ASSERT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), first);
+  std::vector<std::string> first_messages = Matching(inst.Files("netmail"), "[0-9]+\\.msg");
+  ASSERT_FALSE(first_messages.empty());
+
+  inst.DropTic("inbound/", "SECOND.TIC", TicFields{}, second);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), first);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "inbound/SECOND.TIC").empty(), false);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "inbound/HELLO.ZIP"), second);
+  EXPECT_EQ(Matching(inst.Files("netmail"), "[0-9]+\\.msg"), first_messages);
+  EXPECT_TRUE(Contains(inst.Log(), "! Another file named HELLO.ZIP still waits in the queue "
+                                   "for the mailer; not forwarded now\r\n"))
+      << inst.Log();
+
+  // The mailer sends the first file and deletes its messages: the next run sends
+  // the second.
+  for (const std::string& m : first_messages) DeleteFileAt(inst / "netmail/" + m);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_TRUE(inst.Files("inbound").empty());
+  EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), second);
+  EXPECT_FALSE(Matching(inst.Files("netmail"), "[0-9]+\\.msg").empty());
+}
+
+// A downlink left pointing at an AKA that is not set (the sysop removed it) is served
+// from the main address, never from 0:0/0: its TIC and its file attach would be
+// refused or lost downstream.
+TEST_F(FileRunTest, ADownlinkServedFromAnUnsetAkaGetsTheMainAddress) {
+  inst.Admin({"node", "set", "2:250/2", "--aka", "3"});
+  TicFields fields;
+  fields.extra_lines = {"Path 2:250/1 1798000000 Thr Dec 24 06:00:00 2026 GMT"};
+  inst.DropTic("inbound/", "HELLO.TIC", fields, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+
+  std::vector<std::string> tics = Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC");
+  ASSERT_EQ(tics.size(), 1u);
+  std::string tic = ReadFileOrEmpty(inst / "outtic/" + tics[0]);
+  EXPECT_TRUE(Contains(tic, "From 2:250/100.0\r\n")) << tic;
+  EXPECT_TRUE(Contains(tic, "Path 2:250/100.0 ")) << tic;
+  EXPECT_FALSE(Contains(tic, "0:0/0")) << tic;
+  for (const std::string& msg : Matching(inst.Files("netmail"), "[0-9]+\\.msg")) {
+    std::string dump =
+        RunProgram({BinPath("zkadmin"), "dump", "msg", inst / ("netmail/" + msg)}).out;
+    if (JsonField(dump, "dest") != "2:250/2.0") continue;
+    EXPECT_EQ(JsonField(dump, "orig"), "2:250/100.0") << dump;
+  }
 }
 
 TEST_F(FileRunTest, KilledRunsAcrossBatchBoundariesLeaveEveryTicInboundOrListed) {
@@ -440,6 +498,37 @@ TEST_F(FileRunTest, KilledRunsAcrossBatchBoundariesLeaveEveryTicInboundOrListed)
   EXPECT_TRUE(Matching(inst.Files("inbound"), ".*\\.TIC").empty());
   EXPECT_EQ(FileDb(1).size(), static_cast<size_t>(kTics));
   check_every_tic("after the last run");
+}
+
+TEST_F(FileRunTest, ARejectedFileNeverReplacesAnotherOfTheSameNameInTheBadDirectory) {
+  TicFields bad_crc;
+  bad_crc.crc = "DEADBEEF";
+  inst.DropTic("inbound/", "T3.TIC", bad_crc, "the first bad copy");
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  ASSERT_EQ(ReadFileOrEmpty(inst / "badtic/HELLO.ZIP"), "the first bad copy");
+  const std::string first_tic = ReadFileOrEmpty(inst / "badtic/T3.TIC");
+
+  // Another rejected file of the same name: it waits inbound, the first stays whole.
+  inst.DropTic("inbound/", "T5.TIC", bad_crc, "another bad copy, longer");
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "badtic/HELLO.ZIP"), "the first bad copy");
+  EXPECT_EQ(ReadFileOrEmpty(inst / "inbound/HELLO.ZIP"), "another bad copy, longer");
+  EXPECT_TRUE(FileExistsAt(inst / "inbound/T5.TIC"));
+  EXPECT_TRUE(Contains(inst.Log(), "! BadTic Directory already holds another " +
+                                       inst / "badtic/HELLO.ZIP" +
+                                       ": TIC and file left in Inbound Directory"))
+      << inst.Log();
+
+  // The same for a TIC name that another uplink used before.
+  DeleteFileAt(inst / "inbound/T5.TIC");
+  DeleteFileAt(inst / "inbound/HELLO.ZIP");
+  TicFields other = bad_crc;
+  other.file = "OTHER.ZIP";
+  inst.DropTic("inbound/", "T3.TIC", other, "a different file");
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "badtic/T3.TIC"), first_tic);
+  EXPECT_TRUE(FileExistsAt(inst / "inbound/T3.TIC"));
+  EXPECT_TRUE(FileExistsAt(inst / "inbound/OTHER.ZIP"));
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ ProgramPane::ProgramPane(const Installation& inst, const std::string& program,
             mkfifo(gate_.c_str(), 0600);
             std::string env_words;
             for (const std::string& kv : env) env_words += kv + " ";
-            return "printf 'first line\\nsecond line\\n> '; read go < go; env " + env_words +
-                   "ZK_TEST_NOW='" + kPinnedNow + "' ./" + program + " " + args;
+            return "printf 'first line\\nsecond line\\n> '; read go < go; env " +
+                   env_words + "ZK_TEST_NOW='" + kPinnedNow + "' ./" + program + " " +
+                   args;
           }(),
           inst.home()) {}
 
@@ -41,7 +42,8 @@ std::string Recorded(const std::string& path, const std::string& until) {
   return ReadFileOrEmpty(path);
 }
 
-std::vector<std::string> PlayedBack(const std::string& bytes, const std::string& scratch_dir) {
+std::vector<std::string> PlayedBack(const std::string& bytes,
+                                    const std::string& scratch_dir) {
   std::string drawn = bytes;
   // The cursor query is the terminal's business, not part of the picture.
   for (size_t q; (q = drawn.find("\x1b[6n")) != std::string::npos;) drawn.erase(q, 4);

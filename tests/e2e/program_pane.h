@@ -15,8 +15,8 @@ namespace zk::test {
 class ProgramPane {
  public:
   // Runs home/`program` with `args` (shell words) and the pinned clock.
-  ProgramPane(const Installation& inst, const std::string& program, const std::string& args,
-              const std::vector<std::string>& env = {});
+  ProgramPane(const Installation& inst, const std::string& program,
+              const std::string& args, const std::vector<std::string>& env = {});
 
   TmuxPane& pane() { return pane_; }
 
@@ -32,6 +32,7 @@ class ProgramPane {
 std::string Recorded(const std::string& path, const std::string& until);
 
 // The screen that the recorded bytes draw, played back in a second terminal.
-std::vector<std::string> PlayedBack(const std::string& bytes, const std::string& scratch_dir);
+std::vector<std::string> PlayedBack(const std::string& bytes,
+                                    const std::string& scratch_dir);
 
 }  // namespace zk::test

@@ -4,7 +4,7 @@
 // real terminal (tmux) for as long as they need.
 //
 // Usage: screen_driver COMMAND-FIFO. Commands, one per line:
-//   open                 OpenStatusScreen and ShowTicBox
+//   open                 the status screen session's Open, and ShowTicBox
 //   tic                  ShowTic of a TIC without Magic, Replaces and Pw lines
 //   line TEXT            a console line
 //   counters A B C D     ShowCounters
@@ -24,6 +24,7 @@
 
 int main(int argc, char** argv) {
   zk::RunState state;
+  zk::StatusScreenSession session;
   using namespace zk;
   if (argc != 2) {
     std::cerr << "usage: screen_driver COMMAND-FIFO\n";
@@ -41,8 +42,8 @@ int main(int argc, char** argv) {
     std::string rest;
     std::getline(in >> std::ws, rest);
     if (word == "open") {
-      OpenStatusScreen(" Zelkor v1.0.g2", "TIC file Procceser for WildCat v4",
-                       state.abort_requested);
+      session.Open(" Zelkor v1.0.g2", "TIC file Procceser for WildCat v4",
+                   state.abort_requested);
       ShowTicBox();
     } else if (word == "tic") {
       TicRecord tic;

@@ -4,3 +4,9 @@ zk_test(e2e_util_test SOURCES
   zkutil_cli_test.cc
   DEPS zk_e2e_support zk_core
   NEEDS_PROGRAMS)
+
+zk_test(e2e_util_screen_test SOURCES
+  zkutil_screen_test.cc
+  tmux_pane.cc
+  DEPS zk_e2e_support zk_area_files zk_db zk_core
+  NEEDS_PROGRAMS)

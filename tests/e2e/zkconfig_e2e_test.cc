@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -34,6 +35,21 @@ TEST(ZkconfigTest, AFreshHomeGetsANewConfigurationWhenTheSysopSaysYes) {
   EncodeConfig(NewConfigRecord(), fresh);
   EXPECT_EQ(inst.ConfigBytes(), std::string(reinterpret_cast<char*>(fresh), sizeof fresh));
   EXPECT_EQ(Field(inst, "InUse"), "0");
+}
+
+TEST(ZkconfigTest, TheConfigurationAndHelpAreFoundInAnyLetterCase) {
+  Installation inst;
+  ASSERT_EQ(rename((inst / "ZKCONFIG.DAT").c_str(), (inst / "zkconfig.dat").c_str()), 0);
+  ASSERT_EQ(rename((inst / "ZKCONFIG.HLP").c_str(), (inst / "ZkConfig.hlp").c_str()), 0);
+  ZkconfigRun z(inst);
+  z.WaitFor(kMainMenuReady);
+  z.Keys({"F1"}, "ZkConfig edits Zelkor's settings.");
+  z.Keys({"Escape"}, kMainMenuReady);
+  z.WaitUntilGone("ZkConfig edits");
+  z.pane().SendKeys({"Escape"});
+  EXPECT_EQ(z.ExitCode(), 0);
+  EXPECT_FALSE(FileExistsAt(inst / "ZKCONFIG.DAT"));
+  EXPECT_EQ(ReadFileOrEmpty(inst / "zkconfig.dat").size(), kConfigRecordSize);
 }
 
 TEST(ZkconfigTest, NoAtTheNotFoundWindowEndsWithZeroAndCreatesNothing) {

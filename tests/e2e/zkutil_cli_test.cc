@@ -55,8 +55,8 @@ void ExpectConfig(const Installation& inst, const std::string& before, uint8_t f
 TEST(ZkUtilCommandLineTest, UsageTextComesAfterTheStartUpChecks) {
   Installation inst;
   const std::string config = inst.ConfigBytes();
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"/?"}, {"whatever"}, {"/x", "/y"}, {"/i?"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"/?"}, {"whatever"}, {"/x", "/y"}, {"/i?"}}) {
     SCOPED_TRACE(args[0]);
     RunResult r = ZkUtil(inst.home(), args);
     EXPECT_EQ(0, r.exit_code);
@@ -252,12 +252,12 @@ TEST(ZkUtilImportDescriptionsTest, OnlyExistingAreasGetTheirListDescription) {
 TEST(ZkUtilImportDescriptionsTest, AListThatCannotBeOpenedEndsWithLevelOne) {
   Installation inst;
   const std::string config = inst.ConfigBytes();
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"/I"}, {"/I", "NOSUCH.NA"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"/I"}, {"/I", "NOSUCH.NA"}, {"/I", "data"}}) {
     RunResult r = ZkUtil(inst.home(), args);
     EXPECT_EQ(1, r.exit_code);
-    EXPECT_EQ(std::string(kBanner) + "\n\nUnable to open file : " +
-                  (args.size() > 1 ? args[1] : "") + "\n",
+    EXPECT_EQ(std::string(kBanner) +
+                  "\n\nUnable to open file : " + (args.size() > 1 ? args[1] : "") + "\n",
               r.out);
     ExpectConfig(inst, config, 0);
   }
