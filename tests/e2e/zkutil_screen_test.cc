@@ -296,7 +296,7 @@ TEST_F(ZkUtilImporterTest, NewAreasTakeTheTemplateAndExistingOnesStayUnchanged) 
 }
 
 TEST_F(ZkUtilImporterTest,
-       TheFormRefusesAnAreaOutOfRangeAndAMissingListAndEscWritesNothing) {
+       TheFormRefusesAnAreaOutOfRangeAndNoListAndEscWritesNothing) {
   const auto before = Areas();
   ZkUtilPane zkutil(inst_);
   zkutil.Await("Main Menu");
