@@ -155,6 +155,21 @@ TEST(ZkUtilRebuildTest, AHundredThousandAreasRebuildWithAMovingDisplay) {
   EXPECT_EQ(34464u, dropped);
 }
 
+TEST(ZkUtilRebuildTest, AMissingDataFileEndsWithTheRunTimeErrorReportAndFreesTheFlag) {
+  Installation inst;  // no area database yet
+  ZkUtilPane zkutil(inst);
+  zkutil.Await("Main Menu");
+  zkutil.Keys({"Enter"});
+  EXPECT_EQ(2, zkutil.ExitCode());  // the DOS error of the open
+  EXPECT_EQ(0, inst.ConfigBytes()[0]);
+  // The terminal is back to its normal screen, with the report on it.
+  EXPECT_NE(std::string::npos,
+            zkutil.pane().Screen().find("Runtime error 2 (File not found) : " +
+                                        inst.Config().DataDir + "ALLAREAS.DAT"))
+      << zkutil.pane().Screen();
+  EXPECT_EQ(std::string::npos, zkutil.pane().Screen().find("Main Menu"));
+}
+
 TEST(ZkUtilInUseTest, SlashCClearsTheFlagWhileTheMenuHoldsIt) {
   Installation inst;
   ZkUtilPane zkutil(inst);
