@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # zkhatch measured on the real programs of a Release build: one 1 GiB file hatched
 # into an echo with 1 and with 5 downlinks, against cat FILE > /dev/null and cp FILE
-# (the hatch reads the file for its CRC and copies it into the work directory; the
-# queue copy is a second cp where the filesystem cannot link or clone it).
+# (the hatch copies the file into the work directory, reads that copy for its CRC,
+# and links it into the queue; the queue copy is a second cp only where the
+# filesystem cannot link or clone it).
 #
 #   goal: hatch at most 1.5 x (cat + 2 x cp); better: 1.5 x (cat + cp) where the queue
 #   copy is a link or a clone of the work copy.

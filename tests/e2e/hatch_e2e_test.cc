@@ -218,6 +218,9 @@ TEST_F(HatchTest, AHatchGoesToEveryDownlinkWithItsOwnTic) {
   // TIC and the queue copy; the work directory empty; the original untouched.
   EXPECT_EQ(inst.Files("queue"), (std::vector<std::string>{"NODELIST.Z58"}));
   EXPECT_EQ(ReadFileOrEmpty(inst / "queue/NODELIST.Z58"), data);
+  struct stat queued;
+  ASSERT_EQ(stat((inst / "queue/NODELIST.Z58").c_str(), &queued), 0);
+  EXPECT_EQ(queued.st_nlink, 1u);  // a link of the work copy, which is gone
   // Per downlink its TIC and the queue copy, in one subject or (a long temporary
   // path) two; 2:250/7 with the crash flag.
   std::map<std::string, std::string> attached;  // "dest attr" -> the subjects
