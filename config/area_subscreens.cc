@@ -317,6 +317,11 @@ void PickAreaGroup(Desktop& desk, uint8_t& group, const NameList& group_names) {
 }
 
 void PickSecurityFlags(Desktop& desk, AreaRecord& area, const std::string& home_dir) {
+  PickSecurityFlags(desk, area.AreaSecFlags, home_dir);
+}
+
+void PickSecurityFlags(Desktop& desk, std::array<bool, 20>& flags,
+                       const std::string& home_dir) {
   NameList names;
   if (!ReadSecFlagNames(ResolveName(home_dir, "SECFLAGS.DAT"), &names)) {
     MessageBox(desk, "Unable to open SECFLAGS.DAT");
@@ -330,20 +335,20 @@ void PickSecurityFlags(Desktop& desk, AreaRecord& area, const std::string& home_
   for (int flag = 1; flag <= kNameCount; ++flag)
     desk.WriteAt(flag <= 10 ? 2 : 20, flag <= 10 ? flag : flag - 10,
                  "( ) " + names[flag - 1], kValueFg, kFrameBg);
-  AreaRecord work = area;
+  std::array<bool, 20> work = flags;
   int flag = 1;
   for (;;) {
-    DrawFlagMarks(desk, work.AreaSecFlags);
+    DrawFlagMarks(desk, work);
     desk.HighlightBar(16, flag <= 10 ? 1 : 19, flag <= 10 ? flag : flag - 10, kBarFg,
                       kBarBg);
     KeyCode key = UpCaseKey(desk.ReadKeyCode());
-    if (key == kKeySpace) work.AreaSecFlags[flag - 1] = !work.AreaSecFlags[flag - 1];
+    if (key == kKeySpace) work[flag - 1] = !work[flag - 1];
     if (key == kKeyEnter || key == kKeyDown) flag = StepRow(flag, kNameCount, true);
     if (key == kKeyUp) flag = StepRow(flag, kNameCount, false);
     if (key == kKeyLeft || key == kKeyRight) flag = flag <= 10 ? flag + 10 : flag - 10;
     if (key == kKeyEsc) break;
     if (key == kKeyF10) {
-      area = work;
+      flags = work;
       break;
     }
   }

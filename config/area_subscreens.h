@@ -15,6 +15,7 @@
 // always matches what a later change or deletion of a node expects.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,6 +43,9 @@ void PickAreaGroup(Desktop& desk, uint8_t& group, const NameList& group_names);
 
 // "Set Security Flags" with the names of `home_dir` + "SECFLAGS.DAT"; F10 stores.
 void PickSecurityFlags(Desktop& desk, AreaRecord& area, const std::string& home_dir);
+// The same window over any 20 flags (a node's, a template's).
+void PickSecurityFlags(Desktop& desk, std::array<bool, 20>& flags,
+                       const std::string& home_dir);
 
 // Where the node database is and how to open it.
 struct NodeDatabasePlace {

@@ -11,6 +11,10 @@
 namespace zk {
 
 void PickNetMailConference(ConfigRun& run) {
+  PickConference(run, run.config.NetMailConf, "Select NetMail Conference");
+}
+
+void PickConference(ConfigRun& run, uint16_t& conference, const char* title) {
   Desktop& desk = *run.desk;
   const uint16_t count = run.makewild.ConferenceCount;
   std::vector<std::string> rows;
@@ -30,10 +34,10 @@ void PickNetMailConference(ConfigRun& run) {
     MessageBox(desk, "There are no message conferences");
     return;
   }
-  int index = run.config.NetMailConf < count ? run.config.NetMailConf + 1 : 0;
-  PickList(desk, index, "Select NetMail Conference", static_cast<int>(rows.size()),
+  int index = conference < count ? conference + 1 : 0;
+  PickList(desk, index, title, static_cast<int>(rows.size()),
            [&rows](int i) { return PickItem{rows[i - 1], true}; });
-  if (index > 0) run.config.NetMailConf = static_cast<uint16_t>(index - 1);
+  if (index > 0) conference = static_cast<uint16_t>(index - 1);
 }
 
 }  // namespace zk

@@ -4,10 +4,15 @@
 // leaves it as it was. Without CONFDESC.DAT it beeps and says so.
 #pragma once
 
+#include <cstdint>
+
 #include "config/zkconfig.h"
 
 namespace zk {
 
 void PickNetMailConference(ConfigRun& run);
+
+// The same list for any conference number (Announce Setup's message area).
+void PickConference(ConfigRun& run, uint16_t& conference, const char* title);
 
 }  // namespace zk

@@ -18,6 +18,7 @@
 #include "platform/dir.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "tosser/cleanup.h"
 #include "tosser/file_moves.h"
 #include "tosser/forward_record.h"
 #include "tosser/run_state.h"
@@ -190,18 +191,24 @@ bool PlaceInQueue(const std::string& file_path, const std::string& queue_dir,
   return CopyFile(file_path, queued);
 }
 
-// True when the queue already holds another file under the name `queued`: the
-// clean-up has removed every copy that no unsent message names, so a message still
-// names that one and the mailer has yet to send it. Replacing it would send the
-// waiting downlinks this file under the other TIC's CRC. The same file (a link to
-// it, or a copy placed by a run that was killed) is no other file.
-bool QueueHoldsAnotherFile(const std::string& file_path, const std::string& queued) {
+// True when the queue already holds another file under `name` that a message not
+// yet sent still names (as the clean-up reads the messages): the mailer has yet to
+// send it, and replacing it would send the waiting downlinks this file under the
+// other TIC's CRC. The same file (a link to it, or a copy placed by a run that was
+// killed) is no other file; one that no unsent message names is free (zkhatch runs
+// no clean-up before it forwards). An unlistable netmail directory holds it.
+bool QueueHoldsAnotherFile(const std::string& file_path, const std::string& queue_dir,
+                           const std::string& name, const std::string& netmail_dir) {
+  const std::string queued = queue_dir + name;
   struct stat queued_st, file_st;
   if (::stat(queued.c_str(), &queued_st) != 0) return false;
   if (::stat(file_path.c_str(), &file_st) != 0) return false;  // the copy step reports it
   if (queued_st.st_dev == file_st.st_dev && queued_st.st_ino == file_st.st_ino) return false;
-  if (queued_st.st_size != file_st.st_size) return true;
-  return FileCrcText(queued) != FileCrcText(file_path);
+  if (queued_st.st_size == file_st.st_size && FileCrcText(queued) == FileCrcText(file_path))
+    return false;
+  std::vector<std::string> subjects;
+  if (!ReadMessageSubjects(netmail_dir, &subjects)) return true;
+  return SubjectIndex(std::move(subjects)).Referenced({name})[0];
 }
 
 }  // namespace
@@ -273,7 +280,8 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
         result.name_unsendable = true;
         return result;
       }
-      if (QueueHoldsAnotherFile(file_path, ctx.config->QueueDir + tic.File)) {
+      if (QueueHoldsAnotherFile(file_path, ctx.config->QueueDir, tic.File,
+                                ctx.config->NetMailDir)) {
         // Nothing is sent now: an inbound TIC stays where it is and the next run,
         // once the mailer has taken the waiting file, forwards this one.
         ConsoleLine("Another file named " + tic.File + " still waits in the queue");

@@ -420,6 +420,24 @@ TEST_F(FileRunTest, AnotherFileOfTheSameNameWaitsUntilTheQueuedOneIsSent) {
   EXPECT_FALSE(Matching(inst.Files("netmail"), "[0-9]+\\.msg").empty());
 }
 
+// zkhatch runs no clean-up first: a queued file of the same name whose messages the
+// mailer has sent (deleted, or marked Sent) is free and is replaced.
+TEST_F(FileRunTest, AHatchReplacesAQueuedFileOfTheSameNameOnceItIsSent) {
+  inst.DropTic("inbound/", "FIRST.TIC", TicFields{}, data);
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  ASSERT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), data);
+  const std::string local = inst / "hello.zip";
+  WriteFile(local, "a new local version");
+  // Still waiting: the hatch does not replace it.
+  inst.Hatch({"/A:TESTAREA", "/F:" + local});
+  EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), data);
+  // Sent: the hatch goes out.
+  for (const std::string& m : inst.Files("netmail")) DeleteFileAt(inst / "netmail/" + m);
+  inst.Hatch({"/A:TESTAREA", "/F:" + local});
+  EXPECT_EQ(ReadFileOrEmpty(inst / "queue/HELLO.ZIP"), "a new local version");
+  EXPECT_FALSE(Matching(inst.Files("netmail"), "[0-9]+\\.msg").empty());
+}
+
 // A downlink left pointing at an AKA that is not set (the sysop removed it) is served
 // from the main address, never from 0:0/0: its TIC and its file attach would be
 // refused or lost downstream.

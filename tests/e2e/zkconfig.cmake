@@ -11,3 +11,21 @@ zk_test(e2e_zkconfig_areas_test SOURCES
   zkconfig_areas_test.cc
   DEPS zk_e2e_support zk_db zk_core
   NEEDS_PROGRAMS)
+# The node manager end to end.
+zk_test(e2e_zkconfig_nodes_test SOURCES
+  tmux_pane.cc
+  zkconfig_nodes_test.cc
+  DEPS zk_e2e_support zk_db zk_core
+  NEEDS_PROGRAMS)
+# Group and security-flag names and global modify end to end.
+zk_test(e2e_zkconfig_names_test SOURCES
+  tmux_pane.cc
+  zkconfig_names_test.cc
+  DEPS zk_e2e_support zk_db zk_core
+  NEEDS_PROGRAMS)
+# Announce Setup end to end.
+zk_test(e2e_zkconfig_announce_test SOURCES
+  tmux_pane.cc
+  zkconfig_announce_test.cc
+  DEPS zk_e2e_support zk_db zk_core
+  NEEDS_PROGRAMS)

@@ -139,9 +139,9 @@ TEST(ZkconfigTest, TheMainMenuSkipsSeparatorsWrapsAndReachesEveryEntry) {
   // Down from File Find Setup (row 10) steps over the separator to Globally Modify.
   for (int i = 0; i < 6; ++i) z.pane().SendKeys({"Down"});
   z.pane().SendKeys({"Enter"});  // File Find Setup does nothing
-  z.Keys({"Down", "Enter"}, "Globally Modify is not available in this build");
+  z.Keys({"Down", "Enter"}, "Global Options");
   z.Keys({"Escape"}, kMainMenuReady);
-  z.WaitUntilGone("not available");
+  z.WaitUntilGone("Modify Area Database");
   // Up from the first entry wraps to Exit.
   z.pane().SendKeys({"Home"});  // ignored
   for (int i = 0; i < 10; ++i) z.pane().SendKeys({"Up"});  // back to General Setup

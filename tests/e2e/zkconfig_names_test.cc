@@ -1,0 +1,203 @@
+// zkconfig's group and security-flag names and its global modify, as a sysop uses
+// them: the real program under tmux at 80 x 25 on a sample installation. The names
+// are read back from GROUPS.DAT and SECFLAGS.DAT, the modified records with zkadmin
+// dump areas|nodes, field by field.
+#include <gtest/gtest.h>
+
+#include "db/names.h"
+#include "tests/e2e/zelkor_e2e_support.h"
+#include "tests/e2e/zkconfig_run.h"
+
+namespace zk::test {
+namespace {
+
+constexpr char kMenu[] = "Globally Modify";
+
+void Text(ZkconfigRun& z, const std::string& text) { z.pane().SendKeys({"-l", "--", text}); }
+
+// Moves the main menu's bar down `downs` rows and opens the entry.
+void OpenEntry(ZkconfigRun& z, int downs, const std::string& shows) {
+  z.WaitFor(kMenu);
+  for (int i = 0; i < downs; ++i) z.pane().SendKeys({"Down"});
+  z.Keys({"Enter"}, shows);
+}
+
+void Quit(ZkconfigRun& z) {
+  z.pane().SendKeys({"Escape"});
+  EXPECT_EQ(z.ExitCode(), 0);
+}
+
+TEST(ZkconfigNamesTest, GroupNamesAreWrittenWholeWhenTheScreenIsLeft) {
+  Installation inst;
+  {
+    NameList names;
+    names[1] = "Kept";
+    ASSERT_TRUE(WriteGroupNames(inst / "GROUPS.DAT", names));
+  }
+  {
+    ZkconfigRun z(inst);
+    OpenEntry(z, 5, "Group Setup");
+    z.WaitFor("Group 20:");
+    z.WaitFor("Kept");
+    Text(z, "Fidonet Files");
+    z.pane().SendKeys({"Enter", "Enter"});  // group 2 passes unchanged
+    Text(z, "Third group");
+    z.pane().SendKeys({"Up", "Up", "Up"});  // round to group 20
+    Text(z, "Last one, typed last");
+    z.Keys({"Escape"}, kMenu);
+    z.WaitUntilGone("Group Setup");
+    Quit(z);
+  }
+  EXPECT_EQ(ReadFileOrEmpty(inst / "GROUPS.DAT").size(), kGroupsFileSize);
+  NameList names;
+  ASSERT_TRUE(ReadGroupNames(inst / "GROUPS.DAT", &names));
+  EXPECT_EQ(names[0], "Fidonet Files");
+  EXPECT_EQ(names[1], "Kept");
+  EXPECT_EQ(names[2], "Third group");
+  EXPECT_EQ(names[19], "Last one, typed last");
+  EXPECT_EQ(names[3], "");
+}
+
+TEST(ZkconfigNamesTest, AMissingFlagFileIsCreatedOnYesAndItsNamesWritten) {
+  Installation inst;
+  DeleteFileAt(inst / "SECFLAGS.DAT");
+  {
+    ZkconfigRun z(inst);
+    OpenEntry(z, 6, "SECFLAGS.DAT Not Found");
+    z.WaitFor("Zelkor's Securtiy Flag file was not found!");
+    z.Keys({"y"}, "Security Flag Definition");
+    z.WaitFor("Flag 11:");
+    z.pane().SendKeys({"Down"});
+    Text(z, "Sysops only");  // longer than 10: the field stops at 10
+    z.WaitFor("Sysops onl");
+    z.Keys({"Escape"}, kMenu);
+    Quit(z);
+  }
+  EXPECT_EQ(ReadFileOrEmpty(inst / "SECFLAGS.DAT").size(), kSecFlagsFileSize);
+  NameList names;
+  ASSERT_TRUE(ReadSecFlagNames(inst / "SECFLAGS.DAT", &names));
+  EXPECT_EQ(names[0], "");
+  EXPECT_EQ(names[1], "Sysops onl");
+}
+
+TEST(ZkconfigNamesTest, RefusingToCreateTheGroupFileEndsTheProgramAndSavesTheConfiguration) {
+  Installation inst;
+  DeleteFileAt(inst / "GROUPS.DAT");
+  ZkconfigRun z(inst);
+  OpenEntry(z, 5, "GROUPS.DAT Not Found");
+  z.pane().SendKeys({"n"});
+  EXPECT_EQ(z.ExitCode(), 0);
+  EXPECT_FALSE(FileExistsAt(inst / "GROUPS.DAT"));
+  EXPECT_EQ(Field(inst, "InUse"), "0");
+}
+
+
+void OpenGlobalModify(ZkconfigRun& z, bool nodes) {
+  OpenEntry(z, 10, "Global Options");
+  if (nodes) z.pane().SendKeys({"Down"});
+  z.Keys({"Enter"}, nodes ? "Modify Nodes" : "Modify Areas");
+}
+
+std::vector<std::string> Dump(const Installation& inst, const char* what) {
+  return JsonLines(inst.Admin({"dump", what}));
+}
+
+TEST(ZkconfigGlobalModifyTest, TheMarkedRowsGoOntoTheSelectedAreasOnly) {
+  Installation inst;
+  for (const char* tag : {"A1", "A2", "A3", "A4"}) inst.AddArea(tag, 1, "", "");
+  {
+    ZkconfigRun z(inst);
+    OpenGlobalModify(z, false);
+    z.WaitFor("[F3] - Select Areas to Modify");
+    z.pane().SendKeys({"Enter"});  // file area 2, marked
+    Text(z, "2");
+    z.pane().SendKeys({"Enter", "Space", "Down", "Enter"});  // group 3, marked
+    z.Keys({"Down", "Down"}, "Group 3 :");
+    z.pane().SendKeys({"Enter", "Space", "Down", "Enter"});  // flag 1, not marked
+    z.Keys({"Space"}, "Set Security Flags");
+    z.Keys({"F10"}, "Modify Areas");
+    z.pane().SendKeys({"Down", "Enter"});  // template, marked
+    Text(z, "tpl");
+    z.pane().SendKeys({"Enter", "Space", "Down", "Enter"});  // banner, 8 of 9, marked
+    Text(z, "banner123");
+    z.pane().SendKeys({"Enter", "Space"});
+    z.WaitFor("BANNER12");
+    z.pane().SendKeys({"Down", "Down", "Down", "Enter", "Space"});  // announce YES, marked
+    z.pane().SendKeys({"Down", "Enter"});                          // virus YES, not marked
+    z.pane().SendKeys({"Down", "Down", "Down", "Space"});          // active NO, marked
+    // Areas 1 and 3 chosen in the list.
+    z.Keys({"F3"}, "Select Areas to Modify");
+    z.WaitFor("A4");
+    z.pane().SendKeys({"Space", "Down", "Space"});
+    z.Keys({"Escape"}, "[F3] - Select Areas to Modify");
+    z.Keys({"F10"}, "Global Modify Complete!");
+    z.Keys({"Enter"}, "Global Options");
+    z.Keys({"Escape"}, kMenu);
+    Quit(z);
+  }
+  std::vector<std::string> areas = Dump(inst, "areas");
+  ASSERT_EQ(areas.size(), 4u);
+  for (int i : {0, 2}) {
+    const std::string& a = areas[static_cast<size_t>(i)];
+    EXPECT_EQ(JsonField(a, "WcFileArea"), "2") << a;
+    EXPECT_EQ(JsonField(a, "AreaGroup"), "3") << a;
+    EXPECT_EQ(JsonField(a, "AreaSecFlags"), "[]") << a;
+    EXPECT_EQ(JsonField(a, "AreaTemplate"), "TPL") << a;
+    EXPECT_EQ(JsonField(a, "BannerFile"), "BANNER12") << a;
+    EXPECT_EQ(JsonField(a, "AreaFlags"), "1") << a;  // announce set, active cleared
+  }
+  for (int i : {1, 3}) {
+    const std::string& a = areas[static_cast<size_t>(i)];
+    EXPECT_EQ(JsonField(a, "WcFileArea"), "1") << a;
+    EXPECT_EQ(JsonField(a, "AreaGroup"), "1") << a;
+    EXPECT_EQ(JsonField(a, "AreaTemplate"), "") << a;
+    EXPECT_EQ(JsonField(a, "AreaFlags"), "16") << a;
+  }
+}
+
+TEST(ZkconfigGlobalModifyTest, TheMarkedRowsGoOntoTheSelectedNodesCrashAndHoldBoth) {
+  Installation inst;
+  inst.Admin({"config", "set", "Address[1]", "2:250/101"});
+  for (const char* a : {"2:250/1", "2:250/2", "2:250/3", "2:250/4"}) inst.AddNode(a, "PW");
+  {
+    ZkconfigRun z(inst);
+    OpenGlobalModify(z, true);
+    z.WaitFor("[F3] - Select Nodes to Modify");
+    z.pane().SendKeys({"Enter"});  // template, marked
+    Text(z, "nt");
+    z.pane().SendKeys({"Enter", "Space", "Down", "Enter"});  // group 1, marked
+    z.Keys({"Space"}, "Group Membership");
+    z.Keys({"F10"}, "Modify Nodes");
+    z.pane().SendKeys({"Space", "Down", "Down", "Enter"});  // AKA 1, marked
+    z.Keys({"Down"}, "Aka 1 : 2:250/101.0");
+    z.Keys({"Enter"}, "2:250/101.0");
+    z.pane().SendKeys({"Space", "Down", "Space"});  // send TIC NO, marked
+    for (int i = 0; i < 5; ++i) z.pane().SendKeys({"Down"});
+    z.pane().SendKeys({"Enter", "Space", "Down", "Enter", "Space"});  // crash, hold
+    z.Keys({"F3"}, "Select Nodes to Modify");
+    z.WaitFor("2:250/4.0");
+    z.pane().SendKeys({"Down", "Space", "Down", "Space"});  // nodes 2 and 4
+    z.Keys({"Escape"}, "[F3] - Select Nodes to Modify");
+    z.Keys({"F10"}, "Global Modify Complete!");
+    z.Keys({"Enter"}, "Global Options");
+    z.Keys({"Escape"}, kMenu);
+    Quit(z);
+  }
+  std::vector<std::string> nodes = Dump(inst, "nodes");
+  ASSERT_EQ(nodes.size(), 4u);
+  for (int i : {1, 3}) {
+    const std::string& n = nodes[static_cast<size_t>(i)];
+    EXPECT_EQ(JsonField(n, "NodeTemplate"), "NT") << n;
+    EXPECT_EQ(JsonField(n, "NodeGroups"), "[1]") << n;
+    EXPECT_EQ(JsonField(n, "UseAka"), "1") << n;
+    EXPECT_EQ(JsonField(n, "NodeFlags"), "104") << n;  // 8 + crash 32 + hold 64
+  }
+  for (int i : {0, 2}) {
+    const std::string& n = nodes[static_cast<size_t>(i)];
+    EXPECT_EQ(JsonField(n, "NodeTemplate"), "") << n;
+    EXPECT_EQ(JsonField(n, "NodeFlags"), "9") << n;
+  }
+}
+
+}  // namespace
+}  // namespace zk::test
