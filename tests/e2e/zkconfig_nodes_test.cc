@@ -110,6 +110,16 @@ TEST(ZkconfigNodesTest, ANodeIsAddedWithEveryFieldThenAnAddressThatExistsIsRefus
   EXPECT_EQ(JsonField(n, "NodeGroups"), "[1,4]");
   EXPECT_EQ(JsonField(n, "NodeSecFlags"), "[2,12]");
   EXPECT_EQ(JsonField(n, "NodeFlags"), "73");  // 1 + 8 + 64
+
+  // The processor takes files from the node as the editor wrote it.
+  inst.AddArea("FROMJANE", 1, "1", "");
+  TicFields tic;
+  tic.area = "FROMJANE";
+  tic.from = tic.origin = "2:250/7";
+  tic.pw = "SECRET";
+  inst.DropTic("inbound/", "J.TIC", tic, "from jane");
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/files/1/HELLO.ZIP"), "from jane");
 }
 
 TEST(ZkconfigNodesTest, StepEditBrowseAndDeleteInAddressOrder) {
@@ -197,9 +207,10 @@ TEST(ZkconfigNodesTest, TheAttachedAreasListFlipsTheNodeInTheAreaUnderTheBar) {
   ASSERT_EQ(inst.AddNode("2:250/1", "PW"), 1);
   ASSERT_EQ(inst.AddNode("2:250/5", "PW"), 2);
   inst.Admin({"node", "set", "2:250/5", "--groups", "3", "--secflags", "2"});
+  // Added out of name order: the list shows them in name order.
+  inst.Admin({"area", "add", "--tag", "SECOND", "--group", "3", "--secflags", "2"});
   inst.Admin({"area", "add", "--tag", "FIRST", "--desc", "First area", "--group", "3",
               "--secflags", "2,5", "--send", "1"});
-  inst.Admin({"area", "add", "--tag", "SECOND", "--group", "3", "--secflags", "2"});
   inst.Admin({"area", "add", "--tag", "NOFLAG", "--group", "3", "--secflags", "4"});
   inst.Admin({"area", "add", "--tag", "OTHER", "--group", "4", "--secflags", "2"});
   {
@@ -305,11 +316,19 @@ TEST(ZkconfigNodesTest, BrowsingAndSteppingAFullNodeDatabaseStaysInstant) {
     z.Keys({"Enter"}, last);
     double ms = std::chrono::duration<double, std::milli>(
                     std::chrono::steady_clock::now() - start).count();
+    if (count == kMaxNodeId) {  // no number is free for a new address
+      z.Keys({"IC"}, kEditing);
+      z.pane().SendKeys({"Down", "F2"});
+      Text(z, "1:1/1");
+      z.Keys({"Enter"}, "1:1/1.0");
+      z.Keys({"F10"}, "Address Already Exists!  Please Choose Another");
+      z.Keys({"Enter", "Escape"}, kBrowsing);
+    }
     Quit(z);
     std::printf("%d nodes: browse to the end and step round both ways: %.0f ms\n", count, ms);
   };
   measure(10);
-  measure(104);
+  measure(kMaxNodeId);
 }
 
 }  // namespace
