@@ -152,6 +152,15 @@ TEST(ZkconfigNodesTest, StepEditBrowseAndDeleteInAddressOrder) {
     z.Keys({"End"}, "Sysop 2:250/30");
     z.Keys({"Up", "Enter"}, kBrowsing);
     z.WaitFor("Sysop 2:250/20");
+    // An edit to another node's address is refused and the form stays.
+    z.Keys({"Enter"}, kEditing);
+    z.pane().SendKeys({"Down", "F2"});
+    Text(z, "2:250/30");
+    z.Keys({"Enter"}, "2:250/30.0");
+    z.Keys({"F10"}, "Address Already Exists!  Please Choose Another");
+    z.Keys({"Enter"}, kEditing);
+    z.Keys({"Escape"}, kBrowsing);
+    z.WaitFor("2:250/20.0");
     z.Keys({"F10"}, "Active Records : 4");
     z.Keys({"Enter"}, kBrowsing);
     // Delete: the next node is shown.
