@@ -155,7 +155,8 @@ void DropListedAreas(AreaDatabase& db) {
   db.Unlock();
 }
 
-void BuildAreaList(AreaDatabase& db, const NodeRecord& node) {
+// The areas the node may use, in name order, marked in the scratch index.
+std::vector<uint32_t> BuildAreaList(AreaDatabase& db, const NodeRecord& node) {
   DropListedAreas(db);  // left by a run that ended in the middle
   std::vector<uint32_t> refs;
   uint32_t ref = 0;
@@ -166,12 +167,13 @@ void BuildAreaList(AreaDatabase& db, const NodeRecord& node) {
   db.Lock();
   for (uint32_t r : refs) db.AddKey(kAreaScratchKey, r, NumKey(10));
   db.Unlock();
+  return refs;
 }
 
 class AttachedAreaList {
  public:
-  AttachedAreaList(Desktop& desk, AreaDatabase& db, int node_id)
-      : desk_(desk), db_(db), node_id_(node_id), refs_(ListedAreas(db)) {}
+  AttachedAreaList(Desktop& desk, AreaDatabase& db, int node_id, std::vector<uint32_t> refs)
+      : desk_(desk), db_(db), node_id_(node_id), refs_(std::move(refs)) {}
 
   void Run() {
     for (;;) {
@@ -435,10 +437,10 @@ void NodeManager::AttachedAreas(const NodeRecord& node) {
   std::unique_ptr<AreaDatabase> areas;
   if (FileExists(ResolveName(run_.config.DataDir, "ALLAREAS.DAT"))) areas = OpenAreas();
   if (areas) {
-    BuildAreaList(*areas, node);
+    std::vector<uint32_t> listed = BuildAreaList(*areas, node);
     desk_.SetStatusLine(kAttachStatus);
     desk_.Flush();
-    AttachedAreaList(desk_, *areas, node.NodeId).Run();
+    AttachedAreaList(desk_, *areas, node.NodeId, std::move(listed)).Run();
     DropListedAreas(*areas);
     areas->Close();
   } else {

@@ -110,6 +110,16 @@ TEST(ZkconfigNodesTest, ANodeIsAddedWithEveryFieldThenAnAddressThatExistsIsRefus
   EXPECT_EQ(JsonField(n, "NodeGroups"), "[1,4]");
   EXPECT_EQ(JsonField(n, "NodeSecFlags"), "[2,12]");
   EXPECT_EQ(JsonField(n, "NodeFlags"), "73");  // 1 + 8 + 64
+
+  // The processor takes files from the node as the editor wrote it.
+  inst.AddArea("FROMJANE", 1, "1", "");
+  TicFields tic;
+  tic.area = "FROMJANE";
+  tic.from = tic.origin = "2:250/7";
+  tic.pw = "SECRET";
+  inst.DropTic("inbound/", "J.TIC", tic, "from jane");
+  ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
+  EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/files/1/HELLO.ZIP"), "from jane");
 }
 
 TEST(ZkconfigNodesTest, StepEditBrowseAndDeleteInAddressOrder) {
@@ -142,6 +152,15 @@ TEST(ZkconfigNodesTest, StepEditBrowseAndDeleteInAddressOrder) {
     z.Keys({"End"}, "Sysop 2:250/30");
     z.Keys({"Up", "Enter"}, kBrowsing);
     z.WaitFor("Sysop 2:250/20");
+    // An edit to another node's address is refused and the form stays.
+    z.Keys({"Enter"}, kEditing);
+    z.pane().SendKeys({"Down", "F2"});
+    Text(z, "2:250/30");
+    z.Keys({"Enter"}, "2:250/30.0");
+    z.Keys({"F10"}, "Address Already Exists!  Please Choose Another");
+    z.Keys({"Enter"}, kEditing);
+    z.Keys({"Escape"}, kBrowsing);
+    z.WaitFor("2:250/20.0");
     z.Keys({"F10"}, "Active Records : 4");
     z.Keys({"Enter"}, kBrowsing);
     // Delete: the next node is shown.
@@ -197,9 +216,10 @@ TEST(ZkconfigNodesTest, TheAttachedAreasListFlipsTheNodeInTheAreaUnderTheBar) {
   ASSERT_EQ(inst.AddNode("2:250/1", "PW"), 1);
   ASSERT_EQ(inst.AddNode("2:250/5", "PW"), 2);
   inst.Admin({"node", "set", "2:250/5", "--groups", "3", "--secflags", "2"});
+  // Added out of name order: the list shows them in name order.
+  inst.Admin({"area", "add", "--tag", "SECOND", "--group", "3", "--secflags", "2"});
   inst.Admin({"area", "add", "--tag", "FIRST", "--desc", "First area", "--group", "3",
               "--secflags", "2,5", "--send", "1"});
-  inst.Admin({"area", "add", "--tag", "SECOND", "--group", "3", "--secflags", "2"});
   inst.Admin({"area", "add", "--tag", "NOFLAG", "--group", "3", "--secflags", "4"});
   inst.Admin({"area", "add", "--tag", "OTHER", "--group", "4", "--secflags", "2"});
   {
@@ -305,11 +325,19 @@ TEST(ZkconfigNodesTest, BrowsingAndSteppingAFullNodeDatabaseStaysInstant) {
     z.Keys({"Enter"}, last);
     double ms = std::chrono::duration<double, std::milli>(
                     std::chrono::steady_clock::now() - start).count();
+    if (count == kMaxNodeId) {  // no number is free for a new address
+      z.Keys({"IC"}, kEditing);
+      z.pane().SendKeys({"Down", "F2"});
+      Text(z, "1:1/1");
+      z.Keys({"Enter"}, "1:1/1.0");
+      z.Keys({"F10"}, "Address Already Exists!  Please Choose Another");
+      z.Keys({"Enter", "Escape"}, kBrowsing);
+    }
     Quit(z);
     std::printf("%d nodes: browse to the end and step round both ways: %.0f ms\n", count, ms);
   };
   measure(10);
-  measure(104);
+  measure(kMaxNodeId);
 }
 
 }  // namespace
