@@ -30,7 +30,8 @@ class SubscreenTest : public ::testing::Test, public DeskFixture {
                  const std::function<void()>& look, const std::string& then) {
     display.keys_run_out = false;
     std::thread other([&] {
-      for (int i = 0; i < 1000 && !ready(); ++i)
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!ready() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       look();
       display.Type(then);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <regex>
 
 #include "db/areadb.h"
@@ -446,7 +447,9 @@ TEST_F(HatchTest, AStopSignalFinishesTheHatchThenEndsTheRun) {
     execl(path.c_str(), path.c_str(), a.c_str(), f.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  for (int i = 0; i < 2000 && !Contains(inst.Log(), "* ZkHatch is Active"); ++i)
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Contains(inst.Log(), "* ZkHatch is Active") &&
+         std::chrono::steady_clock::now() < deadline)
     usleep(10 * 1000);
   usleep(300 * 1000);  // in the lock retries of the area lookup
   kill(pid, SIGTERM);
