@@ -29,7 +29,12 @@ int64_t ClockShift() {
 
 }  // namespace
 
-int64_t NowSeconds() { return static_cast<int64_t>(time(nullptr)) + ClockShift(); }
+int64_t NowSeconds() {
+  // The shift first: on the first call it reads the clock itself, and a reading
+  // taken before it could lie a second before the pinned time.
+  const int64_t shift = ClockShift();
+  return static_cast<int64_t>(time(nullptr)) + shift;
+}
 
 LocalDateTime LocalNow() {
   time_t now = static_cast<time_t>(NowSeconds());

@@ -8,10 +8,12 @@
 //   tic                  ShowTic of a TIC without Magic, Replaces and Pw lines
 //   line TEXT            a console line
 //   counters A B C D     ShowCounters
-//   report FILE          writes "abort=0" or "abort=1" (AbortRequested) to FILE
+//   report FILE          writes "abort=0" or "abort=1" (AbortRequested) to FILE,
+//                        whole as soon as FILE exists
 //   fatal TEXT           FatalHalt with code 5
 //   quit                 ends through the exit procedure
 // The exit procedure closes the status screen, as the processor's does.
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -62,7 +64,11 @@ int main(int argc, char** argv) {
       numbers >> c.ToProcess >> c.Bad >> c.Processed >> c.Forwarded;
       ShowCounters(c);
     } else if (word == "report") {
-      std::ofstream(rest) << "abort=" << (state.abort_requested ? 1 : 0);
+      // Written aside and renamed: the test reads the report as soon as its name
+      // shows, and never finds it half written.
+      const std::string part = rest + ".part";
+      std::ofstream(part) << "abort=" << (state.abort_requested ? 1 : 0);
+      std::rename(part.c_str(), rest.c_str());
     } else if (word == "fatal") {
       FatalHalt(5, rest);
     } else if (word == "quit") {

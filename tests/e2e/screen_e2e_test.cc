@@ -73,7 +73,8 @@ struct DriverPane {
     std::string path = dir / "report";
     unlink(path.c_str());
     commands.Send("report " + path);
-    for (int i = 0; i < 3000 && !FileExistsAt(path); ++i)
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!FileExistsAt(path) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return ReadFileOrEmpty(path);
   }

@@ -170,4 +170,9 @@ std::string PinTimes(std::string text) {
   return std::regex_replace(text, moved, kPinnedStamp);
 }
 
+std::string PinClock(std::string text) {
+  static const std::regex moved("09:05:(0[3-9]|[1-5][0-9])");
+  return std::regex_replace(text, moved, "09:05:03");
+}
+
 }  // namespace zk::test

@@ -88,5 +88,8 @@ std::string Banner();
 // Replaces the seconds of pinned time stamps that the clock has moved on (a slow
 // run) with the pinned value, so that a block can be compared whole.
 std::string PinTimes(std::string text);
+// The same for the clock times ("09:05:07") of the pinned clock, as the status
+// screen shows them.
+std::string PinClock(std::string text);
 
 }  // namespace zk::test

@@ -80,11 +80,14 @@ TEST(ZelkorScreenTest, FileRunDrawsTheStatusScreenAndGivesTheScreenBack) {
   EXPECT_EQ(rows[0], "╔" + Repeat("═", 78) + "╗");
   EXPECT_EQ(rows[1],
             Framed("║ Zelkor v1.0.g2        TIC file Procceser for WildCat v4", "║"));
-  EXPECT_NE(rows[4].find("│    Time: 09:05:0"), std::string::npos);
-  EXPECT_NE(rows[4].find("││ Date: Sep 3 2024  │"), std::string::npos);
-  EXPECT_NE(rows[5].find("│ Elapsed: 00:00:0"), std::string::npos);
-  EXPECT_NE(rows[5].find("││ Time: 09:05:03    │"), std::string::npos);
-  EXPECT_NE(rows[4].find("│  Tics: 0         Processed: 0      │"), std::string::npos);
+  // The clock and the start time are those of the pinned clock; a slow run moves
+  // their seconds on.
+  const std::string row4 = PinClock(rows[4]), row5 = PinClock(rows[5]);
+  EXPECT_NE(row4.find("│    Time: 09:05:03"), std::string::npos) << rows[4];
+  EXPECT_NE(row4.find("││ Date: Sep 3 2024  │"), std::string::npos) << rows[4];
+  EXPECT_NE(row5.find("│ Elapsed: 00:00:0"), std::string::npos) << rows[5];
+  EXPECT_NE(row5.find("││ Time: 09:05:03    │"), std::string::npos) << rows[5];
+  EXPECT_NE(row4.find("│  Tics: 0         Processed: 0      │"), std::string::npos) << rows[4];
   EXPECT_EQ(rows[7], "╒" + Repeat("═", 24) + " Current TIC file Information " +
                          Repeat("═", 24) + "╕");
   EXPECT_EQ(rows[17], "╒" + Repeat("═", 31) + " Message Window " + Repeat("═", 31) + "╕");
