@@ -190,21 +190,30 @@ bool FileEchoManager::Save(bool add, const AreaRecord& work) {
     }
     return true;
   }
+  // The check and the change under one hold of the database lock, so that no other
+  // program's change can slip in between; the messages come after it is let go.
+  enum class Outcome { kSaved, kNotFound, kChangedElsewhere } outcome;
   uint32_t ref;
   AreaRecord stored;
+  db_->Lock();
   if (!db_->FindByTag(shown_.AreaTag, &ref, &stored)) {
-    MessageBox(desk_, "Unable to Find and/or Update Record");
-    return true;
+    outcome = Outcome::kNotFound;
+  } else if (!SameArea(stored, shown_)) {
+    // Another program (zkadmin, the area manager) changed the area since it was
+    // shown: saving the copy would undo that change.
+    outcome = Outcome::kChangedElsewhere;
+  } else {
+    db_->ModifyArea(stored, work);  // a name taken by another area is refused silently
+    outcome = Outcome::kSaved;
   }
-  // Another program (zkadmin, the area manager) changed the area since it was shown:
-  // saving the copy would undo that change.
-  if (!SameArea(stored, shown_)) {
+  db_->Unlock();
+  if (outcome == Outcome::kNotFound) {
+    MessageBox(desk_, "Unable to Find and/or Update Record");
+  } else if (outcome == Outcome::kChangedElsewhere) {
     desk_.Beep();
     MessageBox(desk_, "Record was changed by another program.  Reloaded, not saved.");
     shown_ = stored;
-    return true;
   }
-  db_->ModifyArea(stored, work);  // a name taken by another area is refused silently
   return true;
 }
 

@@ -119,16 +119,21 @@ class ProgressWindow {
 
   // Record `n` of the total is done: percent = 100 / total * n; the bar has
   // round(percent * 67 / 100) cells, of which the 67th falls on the blanked
-  // percentage columns; the spinner turns once per call.
+  // percentage columns. The window is redrawn (and the spinner turned) when the
+  // bar or the percentage changes: a walk over 65,535 numbers would otherwise spend
+  // most of its time drawing the same picture again.
   void Advance(uint32_t n) {
     static constexpr char kSpinner[8] = {'\xB3', '/', '\xC4', '\\', '\xB3', '/', '\xC4', '\\'};
     const float percent = 100.0f / static_cast<float>(total_) * static_cast<float>(n);
     const int cells = static_cast<int>(std::lround(percent * 67.0f / 100.0f));
+    char text[16];
+    std::snprintf(text, sizeof text, "%3.1f", static_cast<double>(percent));
+    if (cells == shown_cells_ && shown_text_ == text) return;
+    shown_cells_ = cells;
+    shown_text_ = text;
     desk_.WriteAt(2, 2, std::string(static_cast<size_t>(cells), '\xDB'), kProgressFg, kFrameBg);
     desk_.WriteAt(76, 2, std::string(1, kSpinner[spinner_]), kValueFg, kFrameBg);
     spinner_ = (spinner_ + 1) % 8;
-    char text[16];
-    std::snprintf(text, sizeof text, "%3.1f", static_cast<double>(percent));
     desk_.WriteAt(68, 2, "     ", kValueFg, kFrameBg);
     desk_.WriteAt(74 - static_cast<int>(std::strlen(text)), 2, text, kValueFg, kFrameBg);
     desk_.Flush();
@@ -138,6 +143,8 @@ class ProgressWindow {
   Desktop& desk_;
   uint32_t total_;
   int spinner_ = 0;
+  int shown_cells_ = -1;
+  std::string shown_text_;
 };
 
 // ---- The forms

@@ -155,6 +155,21 @@ TEST(ZkconfigGlobalModifyTest, TheMarkedRowsGoOntoTheSelectedAreasOnly) {
   }
 }
 
+// Without areas the run assumes the highest number there can be and walks them all.
+TEST(ZkconfigGlobalModifyTest, WithoutAreasTheRunWalksEveryNumberAndChangesNothing) {
+  Installation inst;
+  ZkconfigRun z(inst);
+  OpenGlobalModify(z, false);
+  z.Keys({"F10"}, "Unable to Find High key!  Assuming 65535");
+  z.Keys({"Enter"}, "Processing Changes up to High area number 65535");
+  z.WaitFor("Global Modify Complete!");
+  z.WaitFor("100.0%");
+  z.Keys({"Enter"}, "Global Options");
+  z.Keys({"Escape"}, kMenu);
+  Quit(z);
+  EXPECT_TRUE(Dump(inst, "areas").empty());
+}
+
 TEST(ZkconfigGlobalModifyTest, TheMarkedRowsGoOntoTheSelectedNodesCrashAndHoldBoth) {
   Installation inst;
   inst.Admin({"config", "set", "Address[1]", "2:250/101"});
