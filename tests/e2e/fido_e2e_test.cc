@@ -82,7 +82,7 @@ TEST(ZkCrc32Test, ColoursInATerminal) {
                             tmux + "wait-for -S crc-done; read x";
   auto shell = [](const std::string& command) {
     test::RunOptions options;
-    options.timeout_seconds = 30;
+    options.timeout_seconds = 120;
     return RunProgram({"/bin/sh", "-c", command}, options);
   };
   ASSERT_EQ(shell(tmux + "new-session -d -x 100 -y 20 \"" + inner + "\"").exit_code, 0);

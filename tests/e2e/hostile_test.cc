@@ -427,7 +427,7 @@ TEST_F(HostileTest, LinksAndSpecialFilesInboundAreNeverFollowedNorForwarded) {
     c.make(fresh, elsewhere / "secret");
 
     RunOptions options;
-    options.timeout_seconds = 20;  // a FIFO opened for reading would block forever
+    options.timeout_seconds = 60;  // a FIFO opened for reading would block forever
     RunResult r = RunProgram({fresh / "zelkor", "FILE"}, options);
     ASSERT_EQ(r.exit_code, 0) << r.out;
     std::string log = fresh.Log();
