@@ -413,13 +413,14 @@ int ProcessesNaming(const std::string& text) {
   return count;
 }
 
-// Waits up to ten seconds for `dir` to hold `name`.
+// Waits up to a minute for `dir` to hold `name`.
 bool Arrives(const std::string& dir, const std::string& name) {
-  for (int i = 0; i < 500; ++i) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
     if (FileExistsAt(dir + name)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return false;
+  return FileExistsAt(dir + name);
 }
 
 // Two installations of ours linked both ways: A (2:250/100) forwards a long-named

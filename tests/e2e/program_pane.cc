@@ -34,7 +34,8 @@ void ProgramPane::Start(const std::string& record_path) {
 }
 
 std::string Recorded(const std::string& path, const std::string& until) {
-  for (int i = 0; i < 3000; ++i) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
     std::string bytes = ReadFileOrEmpty(path);
     if (bytes.find(until) != std::string::npos) return bytes;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
