@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <regex>
 
 #include "tests/e2e/zelkor_e2e_support.h"
@@ -498,14 +499,22 @@ TEST_F(FileRunTest, KilledRunsAcrossBatchBoundariesLeaveEveryTicInboundOrListed)
     const size_t before = inst.Files("inbound").size();
     pid_t pid = StartFileRun();
     int status = 0;
-    for (int waited_ms = 0; waited_ms < 60000; ++waited_ms) {
-      if (waitpid(pid, &status, WNOHANG) == pid) break;
-      if (gone == 0 ? waited_ms >= 50 : inst.Files("inbound").size() + gone <= before) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::seconds(120);
+    bool reaped = false;
+    while (!reaped && std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        reaped = true;
         break;
       }
+      if (gone == 0 ? std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(50)
+                    : inst.Files("inbound").size() + gone <= before)
+        break;
       usleep(1000);
+    }
+    if (!reaped) {  // the kill point, or the deadline: the next run never meets this one
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
     }
     inst.SetConfigByte(0, 0);
     check_every_tic("after a kill with " + std::to_string(gone) + " inbound files gone");
