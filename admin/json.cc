@@ -30,24 +30,11 @@ std::string JsonString(std::string_view cp437) {
 }
 
 std::string StampText(const DateTimeStamp& s) {
-  // Civil date from days since 1900-01-01 (a Monday); 1900 is not a leap year.
-  int64_t days = s.day;
-  int year = 1900;
-  auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
-  while (days >= (leap(year) ? 366 : 365)) days -= leap(year++) ? 366 : 365;
-  static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int month = 0;
-  while (true) {
-    int len = kMonthDays[month] + (month == 1 && leap(year) ? 1 : 0);
-    if (days < len) break;
-    days -= len;
-    ++month;
-  }
   uint32_t sec = s.seconds;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02u:%02u:%02u", year, month + 1,
-                static_cast<int>(days) + 1, sec / 3600 % 100, sec / 60 % 60, sec % 60);
-  return buf;
+  char clock[32];
+  std::snprintf(clock, sizeof clock, " %02u:%02u:%02u", sec / 3600 % 100, sec / 60 % 60,
+                sec % 60);
+  return DayNumberText(s.day) + clock;
 }
 
 void JsonLine::Key(std::string_view key) {

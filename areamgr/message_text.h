@@ -15,7 +15,7 @@
 
 namespace zk {
 
-// The message text buffer of the design.
+// The message text buffer of the area manager and notify.
 inline constexpr size_t kMessageBufferSize = 65520;
 // The line that ends a cut text (CR ended, like template lines).
 inline constexpr char kTextCutNotice[] =

@@ -363,11 +363,9 @@ void FileEchoManager::Run() {
     } else if (key == kKeyDel && live) {
       Delete();
     } else if (key == kKeyF9) {
-      uint32_t slots = 0;
-      db_->Kit()->FileLength(&slots);
-      MessageBox(desk_, "File Length : " + std::to_string(slots > 0 ? slots - 1 : 0));
+      ShowFileLength(desk_, *db_);
     } else if (key == kKeyF10) {
-      MessageBox(desk_, "Active Records : " + std::to_string(db_->UsedRecords()));
+      ShowActiveRecords(desk_, *db_);
     } else if (key == kKeyF1) {
       run_.ShowHelp(kFileEchoManagerHelp);
     }

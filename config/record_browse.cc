@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "ui/message_box.h"
 #include "ui/palette.h"
 
 namespace zk {
@@ -165,6 +166,16 @@ bool BrowseRecords(Desktop& desk, KeyedDatabase& db, const BrowseRequest& reques
   }
   desk.CloseWindow();
   return chosen;
+}
+
+void ShowFileLength(Desktop& desk, KeyedDatabase& db) {
+  uint32_t slots = 0;  // the header's slot included
+  db.Kit()->FileLength(&slots);
+  MessageBox(desk, "File Length : " + std::to_string(slots > 0 ? slots - 1 : 0));
+}
+
+void ShowActiveRecords(Desktop& desk, KeyedDatabase& db) {
+  MessageBox(desk, "Active Records : " + std::to_string(db.UsedRecords()));
 }
 
 }  // namespace zk

@@ -34,4 +34,10 @@ struct BrowseRequest {
 bool BrowseRecords(Desktop& desk, KeyedDatabase& db, const BrowseRequest& request,
                    uint32_t* ref, std::string* key);
 
+// The count message boxes of the area and node managers' F9 and F10: "File Length : "
+// and the slots of the data file including deleted records, "Active Records : " and
+// the live ones.
+void ShowFileLength(Desktop& desk, KeyedDatabase& db);
+void ShowActiveRecords(Desktop& desk, KeyedDatabase& db);
+
 }  // namespace zk

@@ -1,5 +1,7 @@
 #include "core/datetime.h"
 
+#include <cstdio>
+
 #include "core/bytes.h"
 #include "platform/clock.h"
 
@@ -36,5 +38,20 @@ void EncodeStamp(uint8_t* p, const DateTimeStamp& s) {
 }
 
 DateTimeStamp DecodeStamp(const uint8_t* p) { return {DecodeFixed16(p), DecodeFixed32(p + 2)}; }
+
+std::string DayNumberText(uint16_t day) {
+  auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
+  static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int year = 1900, days = day, month = 0;  // 1900 is not a leap year
+  while (days >= (leap(year) ? 366 : 365)) days -= leap(year++) ? 366 : 365;
+  for (;; ++month) {
+    int length = kMonthDays[month] + (month == 1 && leap(year) ? 1 : 0);
+    if (days < length) break;
+    days -= length;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month + 1, days + 1);
+  return text;
+}
 
 }  // namespace zk

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace zk {
 
@@ -19,6 +20,9 @@ uint32_t SecondsOfDay(int hour, int minute, int second);
 // Days since 1 January 1900; a year below 100 means 1900 + year.
 int32_t DayNumber(int day, int month, int year);
 void NowStamp(DateTimeStamp& stamp);
+
+// "YYYY-MM-DD" of a day number (1 January 1900 = 0).
+std::string DayNumberText(uint16_t day);
 
 void EncodeStamp(uint8_t* p, const DateTimeStamp& s);
 DateTimeStamp DecodeStamp(const uint8_t* p);

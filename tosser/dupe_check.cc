@@ -17,23 +17,6 @@
 namespace zk {
 namespace {
 
-// "YYYY-MM-DD" of a day number (1 January 1900 = 0).
-std::string DayText(uint16_t day) {
-  int y = 1900, d = day;
-  auto leap = [](int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; };
-  while (d >= (leap(y) ? 366 : 365)) d -= leap(y++) ? 366 : 365;
-  static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int m = 0;
-  for (; m < 12; ++m) {
-    int length = kMonthDays[m] + (m == 1 && leap(y) ? 1 : 0);
-    if (d < length) break;
-    d -= length;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m + 1, d + 1);
-  return text;
-}
-
 bool ReadCrcText(const std::string& text, uint32_t* crc) {
   std::string t = TrimBlanks(text);
   if (t.empty() || t.size() > 8) return false;
@@ -101,7 +84,7 @@ bool DupeCheck::IsDuplicate(const AreaRecord& area, const TicRecord& tic,
   ++caught_;
   ConsoleLine("Duplicate file " + tic.File + " in " + area.AreaTag);
   LogLine("! Duplicate file " + tic.File + " in " + area.AreaTag + " (first seen " +
-          DayText(seen.FirstSeen.day) + " from " + AddressText(seen.From) + ")");
+          DayNumberText(seen.FirstSeen.day) + " from " + AddressText(seen.From) + ")");
   return true;
 }
 

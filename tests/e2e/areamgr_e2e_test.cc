@@ -17,10 +17,6 @@
 namespace zk::test {
 namespace {
 
-bool Contains(const std::string& haystack, const std::string& needle) {
-  return haystack.find(needle) != std::string::npos;
-}
-
 // The stored messages of a directory in number order.
 struct Netmail {
   std::string name;

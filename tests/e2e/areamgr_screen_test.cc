@@ -10,10 +10,6 @@
 namespace zk::test {
 namespace {
 
-bool Contains(const std::string& haystack, const std::string& needle) {
-  return haystack.find(needle) != std::string::npos;
-}
-
 TEST(AreaMgrScreenTest, TheBoxShowsTheRequestButNotThePassword) {
   Installation inst;
   inst.Admin({"node", "add", "--address", "2:250/200", "--sysop", "Down One", "--mgrpw",

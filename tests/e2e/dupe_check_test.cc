@@ -14,16 +14,6 @@
 namespace zk::test {
 namespace {
 
-bool Contains(const std::string& haystack, const std::string& needle) {
-  return haystack.find(needle) != std::string::npos;
-}
-
-size_t Count(const std::vector<std::string>& names, const std::string& re) {
-  return static_cast<size_t>(std::count_if(names.begin(), names.end(), [&](const auto& n) {
-    return std::regex_match(n, std::regex(re));
-  }));
-}
-
 constexpr int kDupeCheckActive = 16 + 8;
 
 // Nodes 1 (2:250/1) and 2 (2:250/5) are two uplinks of TESTAREA, node 3 (2:250/2)
@@ -49,7 +39,7 @@ class DupeCheckTest : public ::testing::Test {
     if (!tag.empty()) words.push_back(tag);
     return JsonLines(inst.Admin(words));
   }
-  size_t Attaches() { return Count(inst.Files("netmail"), "[0-9]+\\.msg"); }
+  size_t Attaches() { return Matching(inst.Files("netmail"), "[0-9]+\\.msg").size(); }
   Installation inst;
   const std::string data = std::string(3000, 'd') + "the same file";
 };

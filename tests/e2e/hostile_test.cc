@@ -20,18 +20,6 @@
 namespace zk::test {
 namespace {
 
-bool Contains(const std::string& haystack, const std::string& needle) {
-  return haystack.find(needle) != std::string::npos;
-}
-
-std::vector<std::string> Matching(const std::vector<std::string>& names,
-                                  const std::string& re) {
-  std::vector<std::string> out;
-  for (const std::string& n : names)
-    if (std::regex_match(n, std::regex(re))) out.push_back(n);
-  return out;
-}
-
 // Starts home/zelkor with `args` in the background, its output to /dev/null.
 pid_t StartZelkor(const Installation& inst, const std::vector<std::string>& args) {
   pid_t pid = fork();

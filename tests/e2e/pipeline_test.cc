@@ -16,18 +16,6 @@
 namespace zk::test {
 namespace {
 
-bool Contains(const std::string& haystack, const std::string& needle) {
-  return haystack.find(needle) != std::string::npos;
-}
-
-std::vector<std::string> Matching(const std::vector<std::string>& names,
-                                  const std::string& re) {
-  std::vector<std::string> out;
-  for (const std::string& n : names)
-    if (std::regex_match(n, std::regex(re))) out.push_back(n);
-  return out;
-}
-
 // Node 1 (2:250/1) is the uplink; nodes 2 and 3 are downlinks of TESTAREA, node 3
 // without TIC files. Area TESTAREA feeds file area 1.
 class FileRunTest : public ::testing::Test {

@@ -175,4 +175,16 @@ std::string PinClock(std::string text) {
   return std::regex_replace(text, moved, "09:05:03");
 }
 
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& names,
+                                  const std::string& re) {
+  std::vector<std::string> out;
+  for (const std::string& n : names)
+    if (std::regex_match(n, std::regex(re))) out.push_back(n);
+  return out;
+}
+
 }  // namespace zk::test

@@ -83,6 +83,12 @@ bool HasText(const std::string& text, const std::string& piece);
 std::vector<std::string> NamesMatching(const std::vector<std::string>& names,
                                        const std::string& re);
 
+// Whether `needle` stands in `haystack`; the names that match the regular
+// expression `re` whole.
+bool Contains(const std::string& haystack, const std::string& needle);
+std::vector<std::string> Matching(const std::vector<std::string>& names,
+                                  const std::string& re);
+
 // The banner lines as the console writes them.
 std::string Banner();
 // Replaces the seconds of pinned time stamps that the clock has moved on (a slow
