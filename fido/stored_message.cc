@@ -88,22 +88,27 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 }
 
 // Writes the message bytes to a hidden temporary name in `dir` (no "*.msg" reader
-// picks it up). False, with nothing left behind, when it cannot be written whole.
+// picks it up). False, with nothing left behind and `temporary` empty, when it
+// cannot be written whole.
 bool WriteTemporaryMessage(const std::string& dir, const std::string& bytes,
                            std::string* temporary) {
   for (int attempt = 0; attempt < kMaxTemporaryAttempts; ++attempt) {
-    *temporary = dir + ".zk-msg-" + std::to_string(getpid()) + "-" +
-                 std::to_string(RandomBetween(0, 999999)) + ".tmp";
+    std::string name = dir + ".zk-msg-" + std::to_string(getpid()) + "-" +
+                       std::to_string(RandomBetween(0, 999999)) + ".tmp";
     File file;
-    int err = file.Create(*temporary, ShareMode::kExclusive, /*exclusive=*/true);
+    int err = file.Create(name, ShareMode::kExclusive, /*exclusive=*/true);
     if (err == kDosFileExists) continue;
-    if (err) return false;
+    if (err) break;
     err = file.Write(bytes.data(), bytes.size());
     if (int close_err = file.Close(); err == kDosOk) err = close_err;
-    if (err == kDosOk) return true;
-    DeleteFile(*temporary);
-    return false;
+    if (err == kDosOk) {
+      *temporary = name;
+      return true;
+    }
+    DeleteFile(name);
+    break;
   }
+  temporary->clear();
   return false;
 }
 
@@ -116,6 +121,101 @@ int CreateNumbered(const std::string& path, const std::string& bytes) {
   if (int close_err = file.Close(); err == kDosOk) err = close_err;
   if (err != kDosOk) DeleteFile(path);
   return err;
+}
+
+// The ways a message is written before it takes its number, in the order they are
+// tried: a file without a name in the netmail directory, which nothing of a failed
+// or killed write can outlast; a hidden temporary in the temporary directory (a
+// small one spares the netmail directory a change) or beside the messages, linked
+// to its number; and last an exclusive create under the number, for directories
+// without hard links.
+enum class Staging { kUnnamed, kTemporaryDir, kBeside, kInPlace };
+
+// One message written one way, until it has its number; whatever of it has no
+// number yet goes with it.
+class StagedMessage {
+ public:
+  StagedMessage(Staging way, const std::string& bytes) : way_(way), bytes_(bytes) {}
+  ~StagedMessage() {
+    unnamed_.Close();
+    if (!temporary_.empty()) CurrentFileSystem().Remove(temporary_);
+  }
+  StagedMessage(const StagedMessage&) = delete;
+  StagedMessage& operator=(const StagedMessage&) = delete;
+
+  // Writes the message where this way keeps it. kDosInvalidFunction when the way
+  // is not open here (the next one is tried); another code ends the message.
+  int Write(const std::string& dir, const std::string& temporary_dir) {
+    switch (way_) {
+      case Staging::kUnnamed: {
+        if (unnamed_.CreateUnnamed(dir) != kDosOk) return kDosInvalidFunction;
+        int err = unnamed_.Write(bytes_.data(), bytes_.size());
+        if (err != kDosOk) unnamed_.Close();
+        return err;
+      }
+      case Staging::kTemporaryDir:
+        if (temporary_dir.empty() ||
+            !WriteTemporaryMessage(AddBackslash(temporary_dir), bytes_, &temporary_))
+          return kDosInvalidFunction;
+        return kDosOk;
+      case Staging::kBeside:
+        return WriteTemporaryMessage(dir, bytes_, &temporary_) ? kDosOk : kDosWriteError;
+      case Staging::kInPlace:
+        return kDosOk;
+    }
+    return kDosInvalidFunction;
+  }
+
+  // Puts the message under `path`: kDosFileExists when the number is taken.
+  int Place(const std::string& path) {
+    switch (way_) {
+      case Staging::kUnnamed:
+        return unnamed_.LinkUnnamed(path);
+      case Staging::kTemporaryDir:
+      case Staging::kBeside:
+        return CurrentFileSystem().Link(temporary_, path);
+      case Staging::kInPlace:
+        return CreateNumbered(path, bytes_);
+    }
+    return kDosInvalidFunction;
+  }
+
+  // The message has its number at `path`: what stood for it goes. An unnamed file
+  // is closed only now, under its name; a failed close takes the name back.
+  int Finish(const std::string& path) {
+    if (way_ != Staging::kUnnamed) return kDosOk;
+    int err = unnamed_.Close();
+    if (err != kDosOk) CurrentFileSystem().Remove(path);
+    return err;
+  }
+
+ private:
+  Staging way_;
+  const std::string& bytes_;
+  File unnamed_;
+  std::string temporary_;
+};
+
+// Gives the staged message the first free number from *number on, stepping over
+// taken ones (with `check_case`, also those another tool holds in another letter
+// case). kDosOk with *number and *path the message's; kDosFileExists when no free
+// number was found within the attempts left; any other code is the failure met on
+// *number, which stays the number to try next.
+int TakeFreeNumber(StagedMessage& staged, const std::string& dir, bool check_case,
+                   int* attempts, uint32_t* number, std::string* path) {
+  for (; *attempts < kMaxCreateAttempts; ++*attempts, ++*number) {
+    if (*number == 0 || *number > kMaxMessageNumber) break;
+    *path = dir + std::to_string(*number) + ".msg";
+    int err = staged.Place(*path);
+    if (err == kDosFileExists) continue;
+    if (err != kDosOk) return err;
+    if (check_case && NumberTakenInOtherCase(dir, *number)) {
+      CurrentFileSystem().Remove(*path);
+      continue;
+    }
+    return kDosOk;
+  }
+  return kDosFileExists;
 }
 
 // Strict "zone:net/node" of an INTL kludge.
@@ -290,57 +390,31 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
   bytes += text;
   bytes += '\0';
 
-  // The message is written whole under a temporary name first and then linked to
-  // its number: a killed run or a full disk never leaves an empty or half message
-  // under a ".msg" name, and the link fails when the number is taken, as the
-  // exclusive create did. A netmail directory without hard links gets the message
-  // by an exclusive create under its number, as before.
-  // Whether the directory changed since our last message is asked before our own
-  // temporary name changes it.
+  // The message is written whole before it takes its number, so that a killed run
+  // or a full disk never leaves an empty or half message under a ".msg" name, and
+  // its naming fails when the number is taken, as an exclusive create does.
+  // Whether the directory changed since our last message is asked before anything
+  // of ours changes it.
   NumberHint& hint = LastNumberHint();
   struct timespec before = {};
   bool unchanged = hint.next != 0 && hint.dir == dir && DirectoryTime(dir, &before) &&
                    SameTime(before, hint.mtime);
-  std::string temporary;
-  bool beside = temporary_dir.empty();  // the temporary lies in the netmail directory
-  if (!beside && !WriteTemporaryMessage(AddBackslash(temporary_dir), bytes, &temporary))
-    beside = true;
-  if (beside && !WriteTemporaryMessage(dir, bytes, &temporary)) return false;
   uint32_t number = unchanged ? hint.next : NextMessageNumber(dir);
-  bool written = false, linkable = true;
-  for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt, ++number) {
-    if (number == 0 || number > kMaxMessageNumber) break;
-    const std::string path = dir + std::to_string(number) + ".msg";
-    int err = linkable ? CurrentFileSystem().Link(temporary, path)
-                       : CreateNumbered(path, bytes);
-    if (err == kDosNotSameDevice && linkable && !beside) {
-      // The temporary directory is on another filesystem: the netmail directory's
-      // own temporary, and the same number again.
-      CurrentFileSystem().Remove(temporary);
-      beside = true;
-      if (!WriteTemporaryMessage(dir, bytes, &temporary)) return false;
-      --attempt;
-      --number;
-      continue;
-    }
-    if (err == kDosNotSameDevice && linkable) {
-      linkable = false;
-      --attempt;
-      --number;  // the same number again, created in place
-      continue;
-    }
-    if (err == kDosFileExists) continue;
-    if (err != kDosOk) break;
-    if (!unchanged && NumberTakenInOtherCase(dir, number)) {
-      CurrentFileSystem().Remove(path);
-      continue;
-    }
-    if (written_path) *written_path = path;
-    written = true;
-    break;
+  int attempts = 0, err = kDosInvalidFunction;
+  std::string path;
+  for (Staging way : {Staging::kUnnamed, Staging::kTemporaryDir, Staging::kBeside,
+                      Staging::kInPlace}) {
+    StagedMessage staged(way, bytes);
+    err = staged.Write(dir, temporary_dir);
+    if (err == kDosOk)
+      err = TakeFreeNumber(staged, dir, /*check_case=*/!unchanged, &attempts, &number,
+                           &path);
+    if (err == kDosOk) err = staged.Finish(path);
+    // Refused here (no unnamed files, no links across filesystems): the next way.
+    if (err != kDosInvalidFunction && err != kDosNotSameDevice) break;
   }
-  CurrentFileSystem().Remove(temporary);
-  if (!written) return false;
+  if (err != kDosOk) return false;
+  if (written_path) *written_path = path;
   hint.dir = dir;
   hint.next = DirectoryTime(dir, &hint.mtime) ? number + 1 : 0;
   return true;

@@ -5,11 +5,13 @@
 // text, CR), the text proper (lines ending in CR) and one NUL. Several programs
 // write into one netmail directory at once (BBS nodes, the mailer, the netmail
 // tools), so the writer takes its number one past the highest "*.MSG" found and
-// creates the file exclusively: when another writer took that number in the
+// names the file exclusively: when another writer took that number in the
 // meantime it takes the next free one; no message is ever overwritten. New files
 // are named "12.msg" with a lower-case extension, which Linux netmail tools
-// require. A message is built in memory and written whole; one that cannot be
-// written completely is deleted again, so the mailer never sees half a message.
+// require. A message is built in memory and written whole into a file that has no
+// name yet (or, where the filesystem has no such files, a hidden temporary), which
+// then takes its number: the mailer never sees an empty or half message, and a
+// writer killed while its file has no name leaves nothing behind.
 //
 // The reader accepts what other software writes: the zone/point header layout,
 // the layout whose bytes 176-183 hold two DOS date stamps (zones and points then
@@ -99,9 +101,10 @@ uint32_t NextMessageNumber(const std::string& dir);
 // `text` up to its first NUL (at most kMaxMessageText bytes; empty for none) and
 // a closing NUL. True when the message was written whole; `written_path`, when
 // given, receives its path. `temporary_dir`, when given, is where the message is
-// first written before it is linked to its number (a small directory spares the
-// netmail directory two of its three changes); on another filesystem the
-// temporary goes into the netmail directory itself.
+// first written where the netmail directory takes no unnamed files, before it is
+// linked to its number (a small directory spares the netmail directory two of its
+// three changes); on another filesystem the temporary goes into the netmail
+// directory itself.
 bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text,
                         bool kill_file_sent, std::string_view program_id,
                         const std::string& netmail_dir,

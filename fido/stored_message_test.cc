@@ -289,36 +289,87 @@ TEST_F(NetmailDirTest, FailuresLeaveNoFile) {
   EXPECT_EQ(test::ListDir(Dir()), std::vector<std::string>{});
 }
 
+using Unnamed = test::FaultyFileSystem::Unnamed;
+
+// Every way a message is written before it takes its number: a file without a
+// name, and, where the filesystem has none or will not name one, a temporary.
+const struct Way {
+  const char* name;
+  Unnamed refused;
+} kWays[] = {{"unnamed file", Unnamed::kOffered},
+             {"no unnamed files", Unnamed::kFiles},
+             {"unnamed files never named", Unnamed::kLinks}};
+
 TEST_F(NetmailDirTest, EveryFailedStepLeavesNoMessageNameOrAWholeMessage) {
-  test::FaultyFileSystem fs;
-  auto work = [&] { return WriteStoredMessage(Attach(0), "some text", false, "P", Dir()); };
-  test::Counts steps;
-  {
-    ScopedFileSystem scoped(&fs);
-    steps = test::CountSteps(fs, [&] { work(); });
-  }
-  ASSERT_GT(steps.links, 0);
-  for (const std::string& name : test::ListDir(Dir())) DeleteFile(Dir() + name);
-  for (const test::Fault& fault : test::EveryFault(steps)) {
-    SCOPED_TRACE(fault.Name());
-    fs.Plan(fault);
-    bool written = false;
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    test::FaultyFileSystem fs;
+    fs.RefuseUnnamed(way.refused);
+    auto work = [&] {
+      return WriteStoredMessage(Attach(0), "some text", false, "P", Dir());
+    };
+    test::Counts steps;
     {
       ScopedFileSystem scoped(&fs);
-      written = work();
+      steps = test::CountSteps(fs, [&] { work(); });
     }
-    // A ".msg" name holds a whole message or is not there; a temporary is left
-    // only where its own delete failed.
-    std::vector<std::string> messages, others;
-    for (const std::string& name : test::ListDir(Dir()))
-      (name.ends_with(".msg") ? messages : others).push_back(name);
-    ASSERT_EQ(messages.size(), written ? 1u : 0u);
-    EXPECT_EQ(others.size(), fault.kind == test::Fault::kRemove ? 1u : 0u);
-    if (written) {
-      StoredMessage msg;
-      ASSERT_TRUE(ParseStoredMessage(test::ReadFileOrEmpty(Dir() + messages[0]), &msg));
-      EXPECT_EQ(msg.text, "some text");
+    ASSERT_GT(steps.links, 0);
+    // The unnamed file leaves nothing to remove; a temporary does.
+    EXPECT_EQ(steps.unnamed, way.refused == Unnamed::kFiles ? 0 : 1);
+    EXPECT_EQ(steps.removes, way.refused == Unnamed::kOffered ? 0 : 1);
+    for (const std::string& name : test::ListDir(Dir())) DeleteFile(Dir() + name);
+    for (const test::Fault& fault : test::EveryFault(steps)) {
+      SCOPED_TRACE(fault.Name());
+      fs.Plan(fault);
+      bool written = false;
+      {
+        ScopedFileSystem scoped(&fs);
+        written = work();
+      }
+      // A ".msg" name holds a whole message or is not there; a temporary is left
+      // only where its own delete failed.
+      std::vector<std::string> messages, others;
+      for (const std::string& name : test::ListDir(Dir()))
+        (name.ends_with(".msg") ? messages : others).push_back(name);
+      ASSERT_EQ(messages.size(), written ? 1u : 0u);
+      EXPECT_EQ(others.size(), fault.kind == test::Fault::kRemove ? 1u : 0u);
+      if (written) {
+        StoredMessage msg;
+        ASSERT_TRUE(ParseStoredMessage(test::ReadFileOrEmpty(Dir() + messages[0]), &msg));
+        EXPECT_EQ(msg.text, "some text");
+      }
+      for (const std::string& name : test::ListDir(Dir())) DeleteFile(Dir() + name);
     }
+  }
+}
+
+// The next number is taken by a writer whose change the directory time does not
+// show (a coarse time stamp): the message takes the number after it, the other
+// writer's file stays as it was, and nothing else is left behind.
+TEST_F(NetmailDirTest, ATakenNumberMovesOnInEveryWay) {
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    test::FaultyFileSystem fs;
+    fs.RefuseUnnamed(way.refused);
+    ScopedFileSystem scoped(&fs);
+    std::string first, second;
+    ASSERT_TRUE(WriteStoredMessage(Attach(0), "one\r", false, "P", Dir(), &first));
+    struct stat st;
+    ASSERT_EQ(stat(Dir().c_str(), &st), 0);
+    const std::string taken = Dir() + std::to_string(NextMessageNumber(Dir())) + ".msg";
+    test::WriteFile(taken, "other writer");
+    struct timespec same[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, Dir().c_str(), same, 0), 0);
+    fs.Plan({});
+    ASSERT_TRUE(WriteStoredMessage(Attach(0), "two\r", false, "P", Dir(), &second));
+    EXPECT_EQ(fs.counts().links, 2);  // the taken number, then the next
+    EXPECT_EQ(second, Dir() + std::to_string(NextMessageNumber(Dir()) - 1) + ".msg");
+    EXPECT_NE(second, taken);
+    EXPECT_EQ(test::ReadFileOrEmpty(taken), "other writer");
+    StoredMessage msg;
+    ASSERT_TRUE(ParseStoredMessage(test::ReadFileOrEmpty(second), &msg));
+    EXPECT_EQ(msg.text, "two\r");
+    EXPECT_EQ(test::ListDir(Dir()).size(), 3u);
     for (const std::string& name : test::ListDir(Dir())) DeleteFile(Dir() + name);
   }
 }

@@ -307,9 +307,12 @@ namespace {
 // on failure.
 TicRewriteResult WriteRewrittenTic(TicLineReader& lines, const std::string& out_path,
                                    const TicDownlink& downlink, int gmt_offset_hours) {
+  // The file is the forwarding's alone until a message names it: no other program
+  // opens it before it is whole and closed.
   File out;
-  if (out.Create(out_path, ShareMode::kExclusive))
-    return TicRewriteResult::kOutputNotCreated;
+  if (int err = out.CreateNew(out_path))
+    return err == kDosFileExists ? TicRewriteResult::kOutputExists
+                                 : TicRewriteResult::kOutputNotCreated;
 
   std::string path_line = PathLineText(downlink.own_address, GmtNow(gmt_offset_hours));
   TicWriter writer(&out);

@@ -108,13 +108,15 @@ enum class TicRewriteResult {
   kOk,
   kInputNotOpened,    // "Unable to Open Tic File"
   kOutputNotCreated,  // "Unable to Create Tic File"
+  kOutputExists,      // the output's name is taken (and left alone): draw another
   kReadFailed,        // inbound TIC failed part way: report as not opened
   kWriteFailed,       // output failed part way (disk full): report as not created
 };
 
-// Writes the copy of the TIC at `in_path` for one downlink to `out_path`, with a
-// Path line stamped now in GMT (local time + `gmt_offset_hours`). On any failure
-// after the output was created, the partial output is deleted.
+// Writes the copy of the TIC at `in_path` for one downlink to a new file
+// `out_path`, with a Path line stamped now in GMT (local time +
+// `gmt_offset_hours`). On any failure after the output was created, the partial
+// output is deleted.
 TicRewriteResult RewriteTic(const std::string& in_path, const std::string& out_path,
                             const TicDownlink& downlink, int gmt_offset_hours);
 // The same from the TIC's bytes in memory (kInputNotOpened never comes).

@@ -545,6 +545,13 @@ TEST_F(RewriteTicFileTest, Failures) {
   test::WriteFile(dir_ / "in.tic", "Area A\r\n");
   EXPECT_EQ(RewriteTic(dir_ / "in.tic", dir_ / "nodir/out.tic", kDownlink, 0),
             TicRewriteResult::kOutputNotCreated);
+  // The output is always a new file: one under the name stays as it was.
+  test::WriteFile(dir_ / "taken.tic", "someone's");
+  EXPECT_EQ(RewriteTic(dir_ / "in.tic", dir_ / "taken.tic", kDownlink, 0),
+            TicRewriteResult::kOutputExists);
+  EXPECT_EQ(RewriteTicText("Area A\r\n", dir_ / "taken.tic", kDownlink, 0),
+            TicRewriteResult::kOutputExists);
+  EXPECT_EQ(test::ReadFileOrEmpty(dir_ / "taken.tic"), "someone's");
   EXPECT_NE(WriteTicFile(dir_ / "nodir/x.tic", {"Area A"}), 0);
 }
 

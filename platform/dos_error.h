@@ -8,6 +8,7 @@
 namespace zk {
 
 inline constexpr int kDosOk = 0;
+inline constexpr int kDosInvalidFunction = 1;  // the filesystem does not offer it
 inline constexpr int kDosFileNotFound = 2;
 inline constexpr int kDosPathNotFound = 3;
 inline constexpr int kDosTooManyOpenFiles = 4;

@@ -91,6 +91,31 @@ int File::Create(const std::string& path, ShareMode mode, bool exclusive) {
   return kDosOk;
 }
 
+int File::CreateNew(const std::string& path) {
+  Close();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return LastError(true);
+  fd_ = fd;
+  path_ = path;
+  return kDosOk;
+}
+
+int File::CreateUnnamed(const std::string& dir) {
+  Close();
+  int fd = -1;
+  if (int err = CurrentFileSystem().CreateUnnamed(dir, &fd)) return err;
+  fd_ = fd;
+  path_ = dir;
+  return kDosOk;
+}
+
+int File::LinkUnnamed(const std::string& path) {
+  if (fd_ < 0) return kDosInvalidHandle;
+  int err = CurrentFileSystem().LinkUnnamed(fd_, path);
+  if (err == kDosOk) path_ = path;
+  return err;
+}
+
 int File::OpenAppend(const std::string& path) {
   Close();
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);

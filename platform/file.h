@@ -40,6 +40,14 @@ class File {
   // Creates (or truncates) a file for reading and writing. With `exclusive` an
   // existing file is an error (80) and is left alone.
   int Create(const std::string& path, ShareMode mode, bool exclusive = false);
+  // Creates a new file for reading and writing (80 when the name is taken) that no
+  // other program holds or waits for until something it reads names the file: no
+  // sharing lock is taken.
+  int CreateNew(const std::string& path);
+  // A new file without a name in `dir`, for writing (FileSystem::CreateUnnamed);
+  // LinkUnnamed names it once it is whole. Closed unnamed, it is gone.
+  int CreateUnnamed(const std::string& dir);
+  int LinkUnnamed(const std::string& path);
   // Opens an existing file for appending only (O_APPEND: every write lands at the
   // end of the file, whole, even with other writers). No sharing lock is held
   // while it stays open: AppendShared takes it for each write.

@@ -70,6 +70,37 @@ int FileSystem::Remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? kDosOk : LastError();
 }
 
+int FileSystem::CreateUnnamed(const std::string& dir, int* fd) {
+  *fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (*fd >= 0) return kDosOk;
+  // Kernels without unnamed files read the flag as a directory open (EISDIR);
+  // filesystems without them answer EOPNOTSUPP.
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return kDosInvalidFunction;
+  return LastError(true);
+}
+
+int FileSystem::LinkUnnamed(int fd, const std::string& path) {
+  // Through /proc any process may name its own unnamed file; naming the
+  // descriptor itself (AT_EMPTY_PATH) needs a capability, so it comes second, for
+  // systems without /proc.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return kDosOk;
+  if (errno == ENOENT &&
+      ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+    return kDosOk;
+  switch (errno) {
+    case EEXIST:
+      return kDosFileExists;
+    // Also a file that was named once and lost that name again, which cannot
+    // take another (ENOENT).
+    case ENOENT: case EPERM: case EXDEV: case EINVAL: case EOPNOTSUPP: case EMLINK:
+      return kDosInvalidFunction;
+    default:
+      return LastError(true);
+  }
+}
+
 int FileSystem::CopyData(int in, int out) {
   // Where the filesystem shares data copy-on-write (btrfs, XFS), a whole file is
   // cloned: a large copy then costs nothing. The clone takes the whole file, so

@@ -7,6 +7,9 @@
 // that fails the Nth write or rename, or fills the disk after N bytes, and so shows
 // what a failure at each step leaves behind.
 //
+// Unnamed files (CreateUnnamed, LinkUnnamed) are written whole before they take a
+// name at all, for files whose names others pick up the moment they appear.
+//
 // The helpers keep one rule: a file under its real name is always whole. New data
 // is written under a hidden temporary name beside the destination (".zk-PID-N.tmp",
 // on the same filesystem, so the final rename is one step) and renamed into place;
@@ -43,6 +46,16 @@ class FileSystem {
   // filesystem, links not allowed): kDosNotSameDevice.
   virtual int Link(const std::string& from, const std::string& to);
   virtual int Remove(const std::string& path);
+  // A new file in `dir` that has no name yet, open for writing in *fd: nothing of
+  // it shows in the directory until LinkUnnamed names it, and a process that ends
+  // before then leaves nothing behind. kDosInvalidFunction where the kernel or the
+  // filesystem offers no unnamed files.
+  virtual int CreateUnnamed(const std::string& dir, int* fd);
+  // Names the unnamed file `fd` `path`, in the directory it was made in; a name
+  // that is taken stays as it is (kDosFileExists) and the file can be named again.
+  // kDosInvalidFunction where the kernel refuses to name it (no /proc, no right to
+  // link a descriptor): the file must then be written another way.
+  virtual int LinkUnnamed(int fd, const std::string& path);
   // Every byte of `in` from its position to its end, written to `out`. The real one
   // uses the kernel's copy where it can; every other way writes through Write.
   virtual int CopyData(int in, int out);

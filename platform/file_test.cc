@@ -45,6 +45,41 @@ TEST(FileTest, ExclusiveCreateRefusesAnExistingFile) {
   EXPECT_EQ(test::ReadFileOrEmpty(dir / "1.msg"), "keep");
 }
 
+TEST(FileTest, ANewFileRefusesATakenNameAndHoldsNoSharingLock) {
+  test::TempDir dir;
+  test::WriteFile(dir / "TAKEN.TIC", "keep");
+  File f;
+  EXPECT_EQ(f.CreateNew(dir / "TAKEN.TIC"), kDosFileExists);
+  EXPECT_EQ(test::ReadFileOrEmpty(dir / "TAKEN.TIC"), "keep");
+  ASSERT_EQ(f.CreateNew(dir / "NEW.TIC"), kDosOk);
+  File other;
+  EXPECT_EQ(other.Open(dir / "NEW.TIC", ShareMode::kExclusive), kDosOk);
+}
+
+// A file without a name shows nowhere until it is named; a taken name stays as it
+// was and the file can take another; closed unnamed, it leaves nothing.
+TEST(FileTest, AnUnnamedFileAppearsWholeUnderTheFirstFreeName) {
+  test::TempDir dir;
+  File f;
+  int err = f.CreateUnnamed(dir.path());
+  if (err == kDosInvalidFunction) GTEST_SKIP() << "no unnamed files on this filesystem";
+  ASSERT_EQ(err, kDosOk);
+  ASSERT_EQ(f.Write("whole", 5), kDosOk);
+  EXPECT_TRUE(test::ListDir(dir.path()).empty());
+  test::WriteFile(dir / "2.msg", "another writer's");
+  EXPECT_EQ(f.LinkUnnamed(dir / "2.msg"), kDosFileExists);
+  EXPECT_EQ(test::ReadFileOrEmpty(dir / "2.msg"), "another writer's");
+  ASSERT_EQ(f.LinkUnnamed(dir / "3.msg"), kDosOk);
+  ASSERT_EQ(f.Close(), kDosOk);
+  EXPECT_EQ(test::ReadFileOrEmpty(dir / "3.msg"), "whole");
+
+  ASSERT_EQ(f.CreateUnnamed(dir.path()), kDosOk);
+  ASSERT_EQ(f.Write("lost", 4), kDosOk);
+  ASSERT_EQ(f.Close(), kDosOk);
+  EXPECT_EQ(test::ListDir(dir.path()), (std::vector<std::string>{"2.msg", "3.msg"}));
+  EXPECT_NE(f.CreateUnnamed(dir / "missing/"), kDosOk);
+}
+
 TEST(FileTest, PositionedReadAndWrite) {
   test::TempDir dir;
   File f;

@@ -11,8 +11,9 @@
 namespace zk::test {
 
 std::string Fault::Name() const {
-  static const char* const kNames[] = {"none",   "write",  "flush",    "rename",
-                                       "link",   "delete", "disk full"};
+  static const char* const kNames[] = {"none",   "write",     "flush",
+                                       "rename", "link",      "delete",
+                                       "disk full", "unnamed file"};
   return std::string(kNames[kind]) + (kind == kDiskFull ? " after " : " #") +
          std::to_string(n) + (path_part.empty() ? "" : " of " + path_part);
 }
@@ -107,6 +108,18 @@ int FaultyFileSystem::Remove(const std::string& path) {
   return FileSystem::Remove(path);
 }
 
+int FaultyFileSystem::CreateUnnamed(const std::string& dir, int* fd) {
+  if (refused_ == Unnamed::kFiles) return kDosInvalidFunction;
+  if (Strikes(Fault::kUnnamed, &counts_.unnamed, dir)) return kDosAccessDenied;
+  return FileSystem::CreateUnnamed(dir, fd);
+}
+
+int FaultyFileSystem::LinkUnnamed(int fd, const std::string& path) {
+  if (refused_ == Unnamed::kLinks) return kDosInvalidFunction;
+  if (Strikes(Fault::kLink, &counts_.links, path)) return kDosAccessDenied;
+  return FileSystem::LinkUnnamed(fd, path);
+}
+
 Counts CountSteps(FaultyFileSystem& fs, const std::function<void()>& work) {
   fs.Plan({});
   work();
@@ -123,6 +136,7 @@ std::vector<Fault> EveryFault(const Counts& c) {
   each(Fault::kRename, c.renames);
   each(Fault::kLink, c.links);
   each(Fault::kRemove, c.removes);
+  each(Fault::kUnnamed, c.unnamed);
   std::set<uint64_t> full = {0};
   if (c.bytes > 0) full.insert({1, c.bytes / 2, c.bytes - 1});
   for (uint64_t bytes : full) faults.push_back({Fault::kDiskFull, bytes});

@@ -1,11 +1,14 @@
 // FaultyFileSystem: a file system for tests that fails where it is told to.
 //
 // Installed with ScopedFileSystem, it passes every operation to the real file system
-// and counts them; a planned fault makes the Nth write, flush, rename, link or
-// delete (counted from the plan) fail with a DOS code, or the disk fill up after N
+// and counts them; a planned fault makes the Nth write, flush, rename, link,
+// delete or creation of an unnamed file (counted from the plan; naming an unnamed
+// file is a link) fail with a DOS code, or the disk fill up after N
 // more bytes (the write that crosses the limit writes what fits, then fails with
 // 101, as a full disk does). It can also put every directory on a filesystem of its
-// own, so that renames and links between directories take the copy path.
+// own, so that renames and links between directories take the copy path, and it
+// can refuse unnamed files, or their naming, as a filesystem or kernel without
+// them does, so that their writers take the way they have for such systems.
 //
 // A fault can be aimed at one file by a part of its path ({Fault::kWrite, 1,
 // "RUNLATER"}: the first write to the run-later list fails).
@@ -35,12 +38,12 @@
 namespace zk::test {
 
 struct Counts {
-  int writes = 0, syncs = 0, renames = 0, links = 0, removes = 0;
+  int writes = 0, syncs = 0, renames = 0, links = 0, removes = 0, unnamed = 0;
   uint64_t bytes = 0;
 };
 
 struct Fault {
-  enum Kind { kNone, kWrite, kSync, kRename, kLink, kRemove, kDiskFull };
+  enum Kind { kNone, kWrite, kSync, kRename, kLink, kRemove, kDiskFull, kUnnamed };
   Fault() = default;
   Fault(Kind kind, uint64_t n, std::string path_part = "")
       : kind(kind), n(n), path_part(std::move(path_part)) {}
@@ -59,6 +62,10 @@ class FaultyFileSystem : public FileSystem {
   // Forgets the counts and plans `fault` (kNone: no fault).
   void Plan(const Fault& fault);
   void SeparateDirectories(bool on) { separate_directories_ = on; }
+  // Unnamed files refused as where the filesystem has none (kFiles), or made but
+  // never named (kLinks).
+  enum class Unnamed { kOffered, kFiles, kLinks };
+  void RefuseUnnamed(Unnamed refused) { refused_ = refused; }
   const Counts& counts() const { return counts_; }
   // True once the planned fault has struck.
   bool struck() const { return struck_; }
@@ -69,6 +76,8 @@ class FaultyFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Link(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
+  int CreateUnnamed(const std::string& dir, int* fd) override;
+  int LinkUnnamed(int fd, const std::string& path) override;
   int CopyData(int in, int out) override { return CopyByWrites(in, out); }
 
  private:
@@ -85,6 +94,7 @@ class FaultyFileSystem : public FileSystem {
   Counts counts_;
   bool struck_ = false;
   bool separate_directories_ = false;
+  Unnamed refused_ = Unnamed::kOffered;
 };
 
 // Runs `work` once without a fault and returns what it did.

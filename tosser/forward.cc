@@ -122,20 +122,20 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
   bool send_tic = (d.node.NodeFlags & kNodeSendTic) != 0;
   std::string tic_name;
   if (send_tic) {
-    tic_name = MakeOutboundTicName(config.OutboundTicDir);
-    if (tic_name.empty()) {
-      ConsoleLine("Unable to Create Tic File");
-      LogLine("! No free outbound TIC name in " + config.OutboundTicDir);
-      return false;
-    }
     TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines,
                          d.node.NodeAddress, tic_seenby};
-    const std::string out_path = config.OutboundTicDir + tic_name;
-    switch (tic_text ? RewriteTicText(*tic_text, out_path, downlink, config.GmtOffset)
-                     : RewriteTic(dir + tic.TicName, out_path, downlink, config.GmtOffset)) {
+    auto rewrite = [&](const std::string& out_path) {
+      return tic_text ? RewriteTicText(*tic_text, out_path, downlink, config.GmtOffset)
+                      : RewriteTic(dir + tic.TicName, out_path, downlink, config.GmtOffset);
+    };
+    switch (WriteOutboundTic(config.OutboundTicDir, rewrite, &tic_name)) {
       case TicRewriteResult::kOk:
         written->push_back(config.OutboundTicDir + tic_name);
         break;
+      case TicRewriteResult::kOutputExists:
+        ConsoleLine("Unable to Create Tic File");
+        LogLine("! No free outbound TIC name in " + config.OutboundTicDir);
+        return false;
       case TicRewriteResult::kInputNotOpened:
       case TicRewriteResult::kReadFailed:
         ConsoleLine("Unable to Open Tic File");
@@ -225,15 +225,19 @@ std::vector<FidoAddress> SeenbyAddressesIn(std::string_view tic_bytes) {
   return SeenbyAddressesOf(lines);
 }
 
-std::string MakeOutboundTicName(const std::string& dir) {
+TicRewriteResult WriteOutboundTic(
+    const std::string& dir,
+    const std::function<TicRewriteResult(const std::string& path)>& write,
+    std::string* name) {
   for (int attempt = 0; attempt < kMaxOutboundNameAttempts; ++attempt) {
     std::string digits = std::to_string(RandomBetween(0, 999999));
-    std::string name = "ZK" + std::string(6 - digits.size(), '0') + digits + ".TIC";
-    // The names are ours and upper case: an exact test suffices, and it does not
-    // read a directory of thousands of outbound TICs for every name.
-    if (!PathExists(dir + name)) return name;
+    *name = "ZK" + std::string(6 - digits.size(), '0') + digits + ".TIC";
+    // The names are ours and upper case: the exact name taken is the test, and it
+    // does not read a directory of thousands of outbound TICs for every name.
+    TicRewriteResult result = write(dir + *name);
+    if (result != TicRewriteResult::kOutputExists) return result;
   }
-  return std::string();
+  return TicRewriteResult::kOutputExists;
 }
 
 std::vector<std::string> MessageSubjects(const std::string& outbound_tic_dir,

@@ -12,12 +12,14 @@
 // the Seenby lines of the copies the others get.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/address.h"
 #include "db/areadb.h"
+#include "fido/tic.h"
 #include "fido/tic_record.h"
 #include "tosser/toss_context.h"
 
@@ -46,9 +48,15 @@ ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
 std::vector<FidoAddress> SeenbyAddresses(const std::string& tic_path);
 std::vector<FidoAddress> SeenbyAddressesIn(std::string_view tic_bytes);
 
-// "ZK" + six random digits + ".TIC", not yet present in `dir`; empty when no free
+// Writes a new outbound TIC in `dir` under "ZK" + six random digits + ".TIC":
+// `write` makes the file at the path it is given, never over an existing one, and
+// answers kOutputExists when the name is taken; another name is then drawn. What
+// the last write answered, *name the name it was given; kOutputExists when no free
 // name was found in a bounded number of draws.
-std::string MakeOutboundTicName(const std::string& dir);
+TicRewriteResult WriteOutboundTic(
+    const std::string& dir,
+    const std::function<TicRewriteResult(const std::string& path)>& write,
+    std::string* name);
 
 // The subjects of a downlink's messages: one with the TIC and the queued file, or
 // two when both do not fit one subject; the queued file alone without a TIC.

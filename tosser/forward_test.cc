@@ -10,14 +10,49 @@
 namespace zk {
 namespace {
 
-TEST(MakeOutboundTicNameTest, DrawsAFreeNameAndGivesUpWhereEveryNameIsTaken) {
+// A TIC for the test's outbound directory, written as the forwarding writes it.
+TicRewriteResult WriteTic(const std::string& path) {
+  static const TicDownlink kTo{{2, 250, 1, 0}, "pw", {}, {2, 250, 2, 0}, {}};
+  return RewriteTicText("Area A\r\nFile B.ZIP\r\n", path, kTo, 0);
+}
+
+TEST(WriteOutboundTicTest, DrawsAFreeNameLeavesTakenOnesAloneAndGivesUpInTime) {
   test::TempDir dir;
-  std::string name = MakeOutboundTicName(dir.path());
+  std::string name;
+  ASSERT_EQ(WriteOutboundTic(dir.path(), WriteTic, &name), TicRewriteResult::kOk);
   EXPECT_TRUE(std::regex_match(name, std::regex("ZK[0-9]{6}\\.TIC"))) << name;
+  EXPECT_NE(test::ReadFileOrEmpty(dir / name).find("\r\nPw pw\r\n"), std::string::npos);
+
+  // A name another writer holds is drawn again, and that file stays as it was.
+  int tries = 0;
+  std::string taken;
+  auto first_taken = [&](const std::string& path) {
+    if (++tries == 1) {
+      test::WriteFile(path, "another writer's");
+      taken = path;
+    }
+    return WriteTic(path);
+  };
+  ASSERT_EQ(WriteOutboundTic(dir.path(), first_taken, &name), TicRewriteResult::kOk);
+  EXPECT_EQ(tries, 2);
+  EXPECT_NE(dir / name, taken);
+  EXPECT_EQ(test::ReadFileOrEmpty(taken), "another writer's");
+
   // A directory text with a NUL inside names, to the system, the file before the
   // NUL for every name drawn: the search must end.
   test::WriteFile(dir / "out", "x");
-  EXPECT_EQ(MakeOutboundTicName(dir / "out" + std::string(1, '\0') + "tic/"), "");
+  EXPECT_EQ(WriteOutboundTic(dir / "out" + std::string(1, '\0') + "tic/", WriteTic, &name),
+            TicRewriteResult::kOutputExists);
+  EXPECT_EQ(test::ReadFileOrEmpty(dir / "out"), "x");
+  // Any other failure ends the draws at once.
+  tries = 0;
+  auto refused = [&](const std::string&) {
+    ++tries;
+    return TicRewriteResult::kOutputNotCreated;
+  };
+  EXPECT_EQ(WriteOutboundTic(dir.path(), refused, &name),
+            TicRewriteResult::kOutputNotCreated);
+  EXPECT_EQ(tries, 1);
 }
 
 TEST(ForwardRecordTest, RemembersSendsOfTheSameTicOnly) {

@@ -1,12 +1,14 @@
 // The toss of one TIC with a failure injected at each of its steps (every write,
-// flush, rename, link and delete, and a disk that fills up), each followed by a
-// good run of the real zelkor: nothing is lost and nothing is sent twice.
+// flush, rename, link, delete and unnamed file made, and a disk that fills up), each
+// followed by a good run of the real zelkor: nothing is lost and nothing is sent
+// twice.
 //
 // The faulty toss runs in a child process, since some failures end the run (a file
 // database that cannot be created ends it with level 1, a write that fails inside
 // the database kit is a fatal error); the installation is restored from a
 // snapshot before each fault. It runs once with every directory on one filesystem
-// (links and renames) and once with each on a filesystem of its own (copies).
+// (links, renames and messages written unnamed) and once with each on a filesystem
+// of its own that has no unnamed files (copies, and messages under temporary names).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -92,6 +94,7 @@ class TossFaultTest : public ::testing::Test {
       ctx.state = &state;
       test::FaultyFileSystem faulty;
       faulty.SeparateDirectories(separate);
+      if (separate) faulty.RefuseUnnamed(test::FaultyFileSystem::Unnamed::kFiles);
       {
         ScopedFileSystem use(&faulty);
         faulty.Plan(fault);
@@ -99,7 +102,8 @@ class TossFaultTest : public ::testing::Test {
       }
       const test::Counts& c = faulty.counts();
       std::ofstream(counts_file) << c.writes << " " << c.syncs << " " << c.renames << " "
-                                 << c.links << " " << c.removes << " " << c.bytes;
+                                 << c.links << " " << c.removes << " " << c.bytes << " "
+                                 << c.unnamed;
       areas->Done();
       nodes->Done();
       _exit(0);
@@ -111,7 +115,7 @@ class TossFaultTest : public ::testing::Test {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << status;
     test::Counts c;
     std::ifstream(counts_file) >> c.writes >> c.syncs >> c.renames >> c.links >>
-        c.removes >> c.bytes;
+        c.removes >> c.bytes >> c.unnamed;
     fs::remove(counts_file);
     return c;
   }

@@ -81,8 +81,18 @@ class HostileTest : public ::testing::Test {
 // ---------------------------------------------------------------------------
 // Stored messages appear whole or not at all.
 
+// Whether `dir` takes files without a name (where it does not, messages are
+// written under temporary names, which a kill may leave behind).
+bool TakesUnnamedFiles(const std::string& dir) {
+  int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 TEST_F(HostileTest, KilledRunsNeverLeaveAnEmptyOrHalfMessage) {
   AddDownlinks(30);
+  const bool unnamed = TakesUnnamedFiles(inst / "netmail");
   for (int i = 0; i < 20; ++i) {
     TicFields f;
     f.file = "F" + std::to_string(i) + ".ZIP";
@@ -100,6 +110,11 @@ TEST_F(HostileTest, KilledRunsNeverLeaveAnEmptyOrHalfMessage) {
       ASSERT_GT(bytes.size(), 190u) << m << " after trial " << trial;
       EXPECT_EQ(bytes.back(), '\0') << m;
       EXPECT_TRUE(Contains(bytes, "\x01" "FLAGS FIL\r")) << m;
+    }
+    // Messages written unnamed leave no temporary either.
+    if (unnamed) {
+      EXPECT_TRUE(Matching(inst.Files("netmail"), "\\..*").empty()) << trial;
+      EXPECT_TRUE(Matching(inst.Files("work"), "\\.zk-msg-.*").empty()) << trial;
     }
   }
 }
