@@ -41,6 +41,7 @@ KeyedDatabase::~KeyedDatabase() {
 bool KeyedDatabase::Open(const std::string& name, bool save_mode, bool network_mode,
                          int primary_key, uint32_t record_length) {
   std::string base = name.substr(0, kMaxNameLength);
+  ForgetLookups();
   lock_depth_ = 0;
   retries_ = 0;
   reserved_ = 0;
