@@ -135,11 +135,10 @@ bool AreaDatabase::AddNewArea(AreaRecord* rec) {
 }
 
 bool AreaDatabase::FindByTag(const std::string& tag, uint32_t* ref, AreaRecord* rec) {
-  LockShared();
-  const bool found = FindKey(1, AreaTagKey(tag), ref);
-  if (found && rec) *rec = ReadArea(*ref);
-  Unlock();
-  return found;
+  uint8_t buf[kAreaRecordSize];
+  if (!FindRecord(1, AreaTagKey(tag), ref, rec ? buf : nullptr)) return false;
+  if (rec) *rec = DecodeAreaRecord(buf);
+  return true;
 }
 
 AreaRecord AreaDatabase::ReadArea(uint32_t ref) {

@@ -41,6 +41,7 @@ KeyedDatabase::~KeyedDatabase() {
 bool KeyedDatabase::Open(const std::string& name, bool save_mode, bool network_mode,
                          int primary_key, uint32_t record_length) {
   std::string base = name.substr(0, kMaxNameLength);
+  ForgetLookups();
   lock_depth_ = 0;
   retries_ = 0;
   reserved_ = 0;
@@ -79,6 +80,7 @@ bool KeyedDatabase::Open(const std::string& name, bool save_mode, bool network_m
 }
 
 void KeyedDatabase::Close() {
+  ForgetLookups();
   if (!FileBlock) return;
   while (lock_depth_ > 0) Unlock();
   do {
@@ -126,6 +128,7 @@ void KeyedDatabase::ReadRecord(uint32_t ref, uint8_t* rec) {
 }
 
 uint32_t KeyedDatabase::AddRecord(const uint8_t* rec) {
+  ForgetLookups();
   uint32_t ref = 0;
   do {
     FileBlock->AddRecord(rec, &ref);
@@ -134,12 +137,14 @@ uint32_t KeyedDatabase::AddRecord(const uint8_t* rec) {
 }
 
 void KeyedDatabase::WriteRecord(uint32_t ref, const uint8_t* rec) {
+  ForgetLookups();
   do {
     FileBlock->PutRecord(ref, rec);
   } while (!CheckStatus("write"));
 }
 
 void KeyedDatabase::DeleteRecord(uint32_t ref) {
+  ForgetLookups();
   do {
     FileBlock->DeleteRecord(ref);
   } while (!CheckStatus("write"));
@@ -155,6 +160,7 @@ void KeyedDatabase::ReadVariableRecord(uint32_t ref, uint8_t* rec) {
 }
 
 uint32_t KeyedDatabase::AddVariableRecord(const uint8_t* rec) {
+  ForgetLookups();
   uint32_t ref = 0;
   do {
     FileBlock->AddVariableRecord(rec, RecordLengthOf(rec), &ref);
@@ -163,12 +169,14 @@ uint32_t KeyedDatabase::AddVariableRecord(const uint8_t* rec) {
 }
 
 void KeyedDatabase::WriteVariableRecord(uint32_t ref, const uint8_t* rec) {
+  ForgetLookups();
   do {
     FileBlock->PutVariableRecord(ref, rec, RecordLengthOf(rec));
   } while (!CheckStatus("write"));
 }
 
 void KeyedDatabase::DeleteVariableRecord(uint32_t ref) {
+  ForgetLookups();
   do {
     FileBlock->DeleteVariableRecord(ref);
   } while (!CheckStatus("write"));
@@ -177,6 +185,7 @@ void KeyedDatabase::DeleteVariableRecord(uint32_t ref) {
 uint32_t KeyedDatabase::RecordLengthOf(const uint8_t*) { return record_length_; }
 
 void KeyedDatabase::Lock() {
+  ForgetLookups();  // a change follows
   if (lock_depth_ == 0) {
     do {
       FileBlock->LockFileBlock();
@@ -204,12 +213,14 @@ void KeyedDatabase::Unlock() {
 }
 
 void KeyedDatabase::AddKey(int key_nr, uint32_t ref, std::string_view key) {
+  ForgetLookups();
   do {
     FileBlock->AddKey(key_nr, ref, key.substr(0, kMaxKeyText));
   } while (!CheckStatus("write"));
 }
 
 void KeyedDatabase::DeleteKey(int key_nr, uint32_t ref, std::string_view key) {
+  ForgetLookups();
   do {
     FileBlock->DeleteKey(key_nr, ref, key.substr(0, kMaxKeyText));
   } while (!CheckStatus("write"));
@@ -256,6 +267,88 @@ uint32_t KeyedDatabase::UsedRecords() {
     FileBlock->UsedRecords(&count);
   } while (!CheckStatus("read"));
   return count;
+}
+
+uint32_t KeyedDatabase::ChangeCount() {
+  uint32_t count = 0;
+  do {
+    FileBlock->ChangeCount(&count);
+  } while (!CheckStatus("read"));
+  return count;
+}
+
+// ---- Lookups ------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kMaxRememberedAnswers = 512;
+
+std::string AnswerName(int key_nr, std::string_view key) {
+  return std::string(1, static_cast<char>(key_nr)) + std::string(key.substr(0, kMaxKeyText));
+}
+
+}  // namespace
+
+bool KeyedDatabase::FindAndRead(int key_nr, std::string_view key, uint32_t* ref,
+                                uint8_t* rec, uint32_t* change_count) {
+  LockShared();
+  const bool found = FindKey(key_nr, key, ref);
+  if (found && rec) ReadRecord(*ref, rec);
+  if (change_count) *change_count = ChangeCount();  // the hold's: no further read
+  Unlock();
+  return found;
+}
+
+bool KeyedDatabase::FindRecord(int key_nr, std::string_view key, uint32_t* ref,
+                               uint8_t* rec) {
+  if (!remember_ || lock_depth_ > 0) return FindAndRead(key_nr, key, ref, rec, nullptr);
+  const std::string name = AnswerName(key_nr, key);
+  auto it = answers_.find(name);
+  if (it != answers_.end() && !round_checked_) {
+    AnswersValidAt(ChangeCount());
+    round_checked_ = round_depth_ > 0;
+    it = answers_.find(name);
+  }
+  if (it == answers_.end()) {
+    RememberedAnswer answer;
+    answer.rec.assign(RecordLength(), 0);
+    uint32_t count = 0;
+    answer.found = FindAndRead(key_nr, key, &answer.ref, answer.rec.data(), &count);
+    AnswersValidAt(count);
+    round_checked_ = round_depth_ > 0;
+    if (answers_.size() >= kMaxRememberedAnswers) answers_.clear();
+    it = answers_.emplace(name, std::move(answer)).first;
+  }
+  isam::SetIsamStatus(isam::kOk);  // as after the lookup's unlock
+  const RememberedAnswer& answer = it->second;
+  if (!answer.found) return false;
+  *ref = answer.ref;
+  if (rec) std::copy(answer.rec.begin(), answer.rec.end(), rec);
+  return true;
+}
+
+void KeyedDatabase::AnswersValidAt(uint32_t change_count) {
+  if (change_count == answers_count_) return;
+  answers_.clear();
+  answers_count_ = change_count;
+}
+
+void KeyedDatabase::ForgetLookups() {
+  answers_.clear();
+  round_checked_ = false;
+}
+
+void KeyedDatabase::RememberLookups(bool on) {
+  remember_ = on;
+  ForgetLookups();
+}
+
+void KeyedDatabase::BeginLookupRound() {
+  if (round_depth_++ == 0) round_checked_ = false;
+}
+
+void KeyedDatabase::EndLookupRound() {
+  if (round_depth_ > 0 && --round_depth_ == 0) round_checked_ = false;
 }
 
 // ---- Compound operations --------------------------------------------------------------

@@ -17,7 +17,8 @@
 //   after 50 retries!".
 // - Records are byte images of RecordLength() bytes; bytes 0..3 belong to the kit and
 //   are zero. Keys are at most 35 characters; an empty key is never stored.
-// - Nothing is cached between calls. One object is used by one thread.
+// - Nothing is cached between calls, except the answers of FindRecord while
+//   RememberLookups is on (below). One object is used by one thread.
 //
 // Variable-length databases (the BBS file database) override slots 4..7 with the
 // Variable* forms below and RecordLengthOf with the length of a given record;
@@ -25,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,6 +94,29 @@ class KeyedDatabase {
   bool NextKey(int key_nr, uint32_t* ref, std::string* key);
   bool PrevKey(int key_nr, uint32_t* ref, std::string* key);
   uint32_t UsedRecords();
+  // The pair's change counter (isam::FileBlock::ChangeCount): a different value
+  // than before means the pair changed in between.
+  uint32_t ChangeCount();
+
+  // ---- Lookups ----
+  // The record whose key `key_nr` is `key` (the first of equal keys): the key
+  // search and the record read under one shared hold. `rec` (RecordLength() bytes)
+  // may be null; nothing is written to `ref` or `rec` when there is none.
+  //
+  // With RememberLookups on, an answer given before (a record, or that there is
+  // none) is given again from memory while the pair's change counter stands where
+  // it stood when the answer was read. The counter is read for every lookup, or
+  // once for all the lookups of a LookupRound; any change made through this object
+  // forgets every answer. A remembered answer leaves the key's position alone, and
+  // inside a compound operation (LockDepth() > 0) nothing is remembered.
+  bool FindRecord(int key_nr, std::string_view key, uint32_t* ref, uint8_t* rec);
+  void RememberLookups(bool on);
+  // Lookups between Begin and End read the change counter once, at the first of
+  // them: for work (one TIC) during which nothing the answers depend on is changed
+  // by this program, and where a change by another program may be seen by the next
+  // round. Rounds nest.
+  void BeginLookupRound();
+  void EndLookupRound();
 
   // ---- Compound operations ----
   bool Add(const uint8_t* rec);
@@ -128,11 +153,44 @@ class KeyedDatabase {
   std::unique_ptr<isam::FileBlock> FileBlock;
 
  private:
+  struct RememberedAnswer {
+    bool found = false;
+    uint32_t ref = 0;
+    std::vector<uint8_t> rec;
+  };
+  bool FindAndRead(int key_nr, std::string_view key, uint32_t* ref, uint8_t* rec,
+                   uint32_t* change_count);
+  // Forgets the remembered answers when the counter is not theirs.
+  void AnswersValidAt(uint32_t change_count);
+  void ForgetLookups();
+
+  bool remember_ = false;
+  int round_depth_ = 0;
+  bool round_checked_ = false;  // the counter has been read in this round
+  uint32_t answers_count_ = 0;  // the change counter the answers were read at
+  std::map<std::string, RememberedAnswer> answers_;  // key number + key text
+
   int lock_depth_ = 0;
   int retries_ = 0;
   int primary_key_ = 1;
   uint32_t record_length_ = 0;
   uint32_t reserved_ = 0;
+};
+
+// The lookup round of one unit of work on a database (nothing for null).
+class LookupRound {
+ public:
+  explicit LookupRound(KeyedDatabase* db) : db_(db) {
+    if (db_) db_->BeginLookupRound();
+  }
+  ~LookupRound() {
+    if (db_) db_->EndLookupRound();
+  }
+  LookupRound(const LookupRound&) = delete;
+  LookupRound& operator=(const LookupRound&) = delete;
+
+ private:
+  KeyedDatabase* db_;
 };
 
 // Starts the database kit for a program with the BBS's network type (one call per

@@ -107,21 +107,21 @@ bool NodeDatabase::AddNewNode(NodeRecord* rec) {
   return true;
 }
 
+bool NodeDatabase::FindNode(int key_nr, const std::string& key, uint32_t* ref,
+                            NodeRecord* rec) {
+  uint8_t buf[kNodeRecordSize];
+  if (!FindRecord(key_nr, key, ref, rec ? buf : nullptr)) return false;
+  if (rec) *rec = DecodeNodeRecord(buf);
+  return true;
+}
+
 bool NodeDatabase::FindByAddress(const FidoAddress& a, uint32_t* ref, NodeRecord* rec) {
-  LockShared();
-  const bool found = FindKey(2, NodeAddressKey(a), ref);
-  if (found && rec) *rec = ReadNode(*ref);
-  Unlock();
-  return found;
+  return FindNode(2, NodeAddressKey(a), ref, rec);
 }
 
 bool NodeDatabase::FindById(int node_id, uint32_t* ref, NodeRecord* rec) {
   if (node_id < 1 || node_id > kMaxNodeId) return false;
-  LockShared();
-  const bool found = FindKey(1, NumKey(static_cast<uint16_t>(node_id)), ref);
-  if (found && rec) *rec = ReadNode(*ref);
-  Unlock();
-  return found;
+  return FindNode(1, NumKey(static_cast<uint16_t>(node_id)), ref, rec);
 }
 
 NodeRecord NodeDatabase::ReadNode(uint32_t ref) {

@@ -83,6 +83,9 @@ class NodeDatabase : public KeyedDatabase {
   bool FindById(int node_id, uint32_t* ref, NodeRecord* rec);
   NodeRecord ReadNode(uint32_t ref);
   bool ModifyNode(const NodeRecord& old_rec, const NodeRecord& new_rec);
+
+ private:
+  bool FindNode(int key_nr, const std::string& key, uint32_t* ref, NodeRecord* rec);
 };
 
 }  // namespace zk

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,156 @@ TEST_F(NodeDbTest, ClearingActiveMovesTheNodeToKeyFourValueZero) {
   EXPECT_FALSE(db_->FindKey(4, NumKey(1), &found));
   ASSERT_TRUE(db_->FindKey(4, NumKey(0), &found));
   EXPECT_EQ(ref, found);
+}
+
+// Two objects on one pair stand for two programs: `db_` remembers its lookups, as
+// the FILE run does; `other_` changes the nodes meanwhile.
+class RememberedLookupsTest : public NodeDbTest {
+ protected:
+  void SetUp() override {
+    NodeDbTest::SetUp();
+    for (uint16_t n = 1; n <= 3; ++n)
+      ASSERT_TRUE(AddNode({1, 1, n, 0}, nullptr, "Sysop " + std::to_string(n)));
+    other_ = NodeDatabase::OpenIn(dir_.path(), false, false);
+    ASSERT_NE(nullptr, other_);
+    db_->RememberLookups(true);
+  }
+  void TearDown() override { SetRetryWaitForTesting(nullptr); }
+  // What a lookup by number gives: "" when there is no such node.
+  static std::string ById(NodeDatabase& db, int id) {
+    uint32_t ref = 0;
+    NodeRecord rec;
+    if (!db.FindById(id, &ref, &rec)) return "";
+    return std::to_string(ref) + " " + AddressText(rec.NodeAddress) + " " + rec.NodeSysop;
+  }
+  static std::string ByAddress(NodeDatabase& db, FidoAddress a) {
+    uint32_t ref = 0;
+    NodeRecord rec;
+    if (!db.FindByAddress(a, &ref, &rec)) return "";
+    return std::to_string(ref) + " " + std::to_string(rec.NodeId) + " " + rec.NodeSysop;
+  }
+  void Rename(NodeDatabase& db, int id, const std::string& sysop) {
+    uint32_t ref = 0;
+    NodeRecord old_rec;
+    ASSERT_TRUE(db.FindById(id, &ref, &old_rec));
+    NodeRecord new_rec = old_rec;
+    new_rec.NodeSysop = sysop;
+    ASSERT_TRUE(db.ModifyNode(old_rec, new_rec));
+  }
+  std::unique_ptr<NodeDatabase> other_;
+};
+
+TEST_F(RememberedLookupsTest, RememberedAnswersAreWhatTheLookupGives) {
+  for (int round = 0; round < 2; ++round) {  // read, then from memory
+    SCOPED_TRACE(round);
+    LookupRound lookups(db_.get());
+    for (int id = 0; id <= 5; ++id) EXPECT_EQ(ById(*other_, id), ById(*db_, id)) << id;
+    for (FidoAddress a : {FidoAddress{1, 1, 2, 0}, FidoAddress{1, 1, 9, 0}})
+      EXPECT_EQ(ByAddress(*other_, a), ByAddress(*db_, a)) << AddressText(a);
+    // A record or nothing, and nothing written where there is none.
+    uint32_t ref = 77;
+    NodeRecord rec;
+    rec.NodeSysop = "untouched";
+    EXPECT_FALSE(db_->FindById(4, &ref, &rec));
+    EXPECT_EQ(77u, ref);
+    EXPECT_EQ("untouched", rec.NodeSysop);
+    EXPECT_TRUE(db_->FindById(2, &ref, nullptr));
+    EXPECT_TRUE(isam::IsamOK());
+  }
+}
+
+TEST_F(RememberedLookupsTest, AChangeByAnotherProgramIsSeenByTheNextRound) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int id;
+    std::string want;  // "" for no node
+  } cases[] = {
+      {"a sysop renamed", [&] { Rename(*other_, 2, "Renamed"); }, 2, "2 1:1/2.0 Renamed"},
+      {"a node removed",
+       [&] {
+         NodeRecord gone;
+         gone.NodeAddress = {1, 1, 3, 0};
+         uint8_t buf[kNodeRecordSize];
+         EncodeNodeRecord(gone, buf);
+         ASSERT_TRUE(other_->DeleteByKey(buf));
+       },
+       3, ""},
+      {"a new node in the freed number",
+       [&] {
+         NodeRecord added;
+         added.NodeAddress = {1, 1, 7, 0};
+         added.NodeSysop = "New";
+         ASSERT_TRUE(other_->AddNewNode(&added));
+         ASSERT_EQ(3, added.NodeId);
+       },
+       3, "3 1:1/7.0 New"},  // in the freed slot too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      LookupRound lookups(db_.get());
+      for (int id = 1; id <= 4; ++id) ById(*db_, id);
+    }
+    c.change();
+    for (bool in_round : {true, false}) {  // the next round, or a lookup outside one
+      LookupRound lookups(in_round ? db_.get() : nullptr);
+      EXPECT_EQ(c.want, ById(*db_, c.id)) << in_round;
+      EXPECT_EQ(ById(*other_, c.id), ById(*db_, c.id));
+    }
+  }
+  // Within one round the counter is read once: a change meanwhile waits for the next.
+  {
+    LookupRound lookups(db_.get());
+    EXPECT_EQ("2 1:1/2.0 Renamed", ById(*db_, 2));
+    Rename(*other_, 2, "Later");
+    EXPECT_EQ("2 1:1/2.0 Renamed", ById(*db_, 2));
+  }
+  LookupRound lookups(db_.get());
+  EXPECT_EQ("2 1:1/2.0 Later", ById(*db_, 2));
+}
+
+TEST_F(RememberedLookupsTest, OwnChangesAreSeenAtOnceEvenWithinARound) {
+  LookupRound lookups(db_.get());
+  EXPECT_EQ("", ById(*db_, 4));
+  EXPECT_EQ("1 1:1/1.0 Sysop 1", ById(*db_, 1));
+  Rename(*db_, 1, "Mine");
+  EXPECT_EQ("1 1:1/1.0 Mine", ById(*db_, 1));
+  ASSERT_TRUE(AddNode({1, 1, 4, 0}, nullptr, "Fourth"));
+  EXPECT_EQ("4 1:1/4.0 Fourth", ById(*db_, 4));
+  EXPECT_EQ("4 4 Fourth", ByAddress(*db_, {1, 1, 4, 0}));
+}
+
+isam::FileBlock* g_holder = nullptr;
+int g_waits = 0;
+void FailingWait(int) { ADD_FAILURE() << "a remembered answer waited for the files"; }
+void ReleasingWait(int) {
+  ++g_waits;
+  if (g_holder) g_holder->UnlockFileBlock();
+  g_holder = nullptr;
+}
+
+// Once a round has read the counter, its remembered answers need nothing of the
+// files: they are given even while another program holds the pair. Outside a
+// round the counter is read again, so the lookup waits for the holder.
+TEST_F(RememberedLookupsTest, ARoundReadsTheCounterOnceThenAnswersFromMemory) {
+  std::unique_ptr<isam::FileBlock> holder;
+  ASSERT_EQ(isam::kOk, isam::FileBlock::Open(dir_ / "ALLNODES", false, false, false, &holder));
+  {
+    LookupRound lookups(db_.get());
+    EXPECT_NE("", ById(*db_, 1));
+    EXPECT_EQ("", ById(*db_, 9));
+    ASSERT_EQ(isam::kOk, holder->LockFileBlock());
+    SetRetryWaitForTesting(FailingWait);
+    EXPECT_EQ("1 1:1/1.0 Sysop 1", ById(*db_, 1));
+    EXPECT_EQ("", ById(*db_, 9));
+  }
+  g_holder = holder.get();
+  g_waits = 0;
+  SetRetryWaitForTesting(ReleasingWait);
+  EXPECT_EQ("1 1:1/1.0 Sysop 1", ById(*db_, 1));
+  EXPECT_EQ(1, g_waits);
+  EXPECT_FALSE(holder->locked());
 }
 
 using test::StderrConsole;

@@ -21,6 +21,7 @@ void EncodeDatHeader(const DatHeader& h, uint8_t* out) {
   EncodeFixed32(out + kDatFreeHeadOffset, h.free_head);
   EncodeFixed32(out + kDatUsedOffset, h.used);
   EncodeFixed32(out + kDatFreeCountOffset, h.free_count);
+  EncodeFixed32(out + kDatChangeCountOffset, h.change_count);
 }
 
 int DecodeDatHeader(const uint8_t* in, DatHeader* h) {
@@ -32,6 +33,7 @@ int DecodeDatHeader(const uint8_t* in, DatHeader* h) {
   h->free_head = DecodeFixed32(in + kDatFreeHeadOffset);
   h->used = DecodeFixed32(in + kDatUsedOffset);
   h->free_count = DecodeFixed32(in + kDatFreeCountOffset);
+  h->change_count = DecodeFixed32(in + kDatChangeCountOffset);
   if (h->record_length < kMinRecordLength || h->record_length > kMaxRecordLength ||
       h->slot_count < 1 || h->slot_count > kMaxSlots || h->free_head >= h->slot_count ||
       (h->free_head == 0) != (h->free_count == 0) ||
@@ -68,7 +70,17 @@ int DataFile::ReadHeader() {
 int DataFile::WriteHeader() {
   uint8_t buf[kDatHeaderSize];
   EncodeDatHeader(header_, buf);
-  return file_.WriteAt(0, buf, sizeof buf) == 0 ? kOk : kDataIoError;
+  if (file_.WriteAt(0, buf, sizeof buf) != 0) return kDataIoError;
+  change_count_written_ = true;
+  return kOk;
+}
+
+int DataFile::WriteChangeCount() {
+  uint8_t buf[4];
+  EncodeFixed32(buf, header_.change_count);
+  if (file_.WriteAt(kDatChangeCountOffset, buf, sizeof buf) != 0) return kDataIoError;
+  change_count_written_ = true;
+  return kOk;
 }
 
 int DataFile::ReadSlot(uint32_t slot, uint8_t* buf) {

@@ -13,6 +13,13 @@
 // Header changes are ordered so that a crash leaks slots rather than handing one out
 // twice: a slot taken from the free chain leaves the chain on disk before it is
 // overwritten; a slot appended at the end is written before the header counts it.
+//
+// The header's change counter moves on with every change to the pair (once per
+// whole-pair hold), so that a reader can tell with one header read that nothing
+// changed since it last looked. Writing the counter word alone is harmless at any
+// point of a change; it never reorders the header writes above. It wraps around:
+// readers compare it for equality only. Files written before it existed hold 0
+// there and stay valid.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +37,8 @@ inline constexpr size_t kDatSlotCountOffset = 12;  // slots including the header
 inline constexpr size_t kDatFreeHeadOffset = 16;
 inline constexpr size_t kDatUsedOffset = 20;       // live records
 inline constexpr size_t kDatFreeCountOffset = 24;  // slots in the free chain
-inline constexpr size_t kDatHeaderSize = 32;       // bytes 28..31 and the rest zero
+inline constexpr size_t kDatChangeCountOffset = 28;  // moves on with every change
+inline constexpr size_t kDatHeaderSize = 32;         // the rest of slot 0 is zero
 inline constexpr uint16_t kDatVersion = 1;
 
 // Slot tag word.
@@ -51,6 +59,7 @@ struct DatHeader {
   uint32_t free_head = 0;
   uint32_t used = 0;
   uint32_t free_count = 0;
+  uint32_t change_count = 0;
 };
 
 void EncodeDatHeader(const DatHeader& h, uint8_t* out /* kDatHeaderSize */);
@@ -71,7 +80,11 @@ class DataFile {
 
   int ReadHeader();  // validates against the record length and the file size
   int WriteHeader();
+  // Writes the header's change counter word alone.
+  int WriteChangeCount();
   DatHeader& header() { return header_; }
+  // Whether WriteHeader or WriteChangeCount has put the header's counter on disk.
+  bool change_count_written() const { return change_count_written_; }
 
   int ReadSlot(uint32_t slot, uint8_t* buf);
   int WriteSlot(uint32_t slot, const uint8_t* buf);
@@ -91,6 +104,7 @@ class DataFile {
   File& file_;
   uint32_t record_length_;
   DatHeader header_;
+  bool change_count_written_ = false;
   std::vector<uint8_t> scratch_;
 };
 

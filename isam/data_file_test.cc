@@ -18,13 +18,14 @@ TEST(DataFileTest, HeaderLayoutByteForByte) {
   h.free_head = 7;
   h.used = 0x0A0B0C0D;
   h.free_count = 2;
+  h.change_count = 0xF1E2D3C4;
   uint8_t buf[kDatHeaderSize];
   EncodeDatHeader(h, buf);
   const std::vector<uint8_t> want = {
       'Z', 'K', 'D', 'B', 1,    0,    0,    0,     // magic, version 1, reserved
       222, 0,   0,   0,   4,    3,    2,    1,     // record length, slot count
       7,   0,   0,   0,   0x0D, 0x0C, 0x0B, 0x0A,  // free head, used
-      2,   0,   0,   0,   0,    0,    0,    0};    // free count, reserved
+      2,   0,   0,   0,   0xC4, 0xD3, 0xE2, 0xF1};  // free count, change counter
   EXPECT_EQ(want, std::vector<uint8_t>(buf, buf + kDatHeaderSize));
   DatHeader back;
   h.slot_count = 10;
@@ -37,6 +38,7 @@ TEST(DataFileTest, HeaderLayoutByteForByte) {
   EXPECT_EQ(7u, back.free_head);
   EXPECT_EQ(3u, back.used);
   EXPECT_EQ(2u, back.free_count);
+  EXPECT_EQ(0xF1E2D3C4u, back.change_count);
 }
 
 TEST(DataFileTest, HeaderThatDoesNotHoldTogetherIsDamage) {

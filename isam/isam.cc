@@ -73,6 +73,11 @@ int UnlockRegion(File& file, uint64_t offset, uint64_t length) {
 
 int CreateFileBlock(const std::string& name, uint32_t record_length,
                     const std::vector<KeyDescriptor>& keys) {
+  return CreateFileBlock(name, record_length, keys, 0);
+}
+
+int CreateFileBlock(const std::string& name, uint32_t record_length,
+                    const std::vector<KeyDescriptor>& keys, uint32_t change_count) {
   if (!ValidLayout(record_length, keys)) return SetIsamStatus(kBadParameter);
   // Both files are written under temporary names and moved into place, the index
   // first: a pair is either complete or absent (the .DAT decides).
@@ -84,6 +89,7 @@ int CreateFileBlock(const std::string& name, uint32_t record_length,
   std::vector<uint8_t> head(record_length, 0);
   DatHeader h;
   h.record_length = record_length;
+  h.change_count = change_count;
   EncodeDatHeader(h, head.data());
   if (dat.file().WriteAt(0, head.data(), head.size()) != 0) return SetIsamStatus(kDataIoError);
   if (ix.file().Sync() != 0) return SetIsamStatus(kIndexIoError);
@@ -104,7 +110,9 @@ struct FileBlock::HeldHeaders {
 };
 
 // Takes the pair lock for the call (unless the handle holds the whole-pair lock),
-// reads both headers fresh and checks them against what the handle knows.
+// reads both headers fresh and checks them against what the handle knows. A change
+// moves the change counter on (the hold's first change only) and puts it on disk
+// with the call's header write, or alone when the call writes no header.
 class FileBlock::Session {
  public:
   Session(FileBlock& fb, bool change)
@@ -128,20 +136,17 @@ class FileBlock::Session {
     if (fb.locked_ && fb.held_) {
       data.header() = fb.held_->dat;
       index.header() = fb.held_->ix;
-      return;
+    } else {
+      status_ = ReadHeaders();
     }
-    status_ = data.ReadHeader();
-    if (status_ == kOk) status_ = index.ReadHeader();
-    if (status_ == kOk && index.header().keys.size() != fb.keys_.size())
-      status_ = kCorruptIndex;
-    for (size_t k = 0; status_ == kOk && k < fb.keys_.size(); ++k) {
-      const KeyDescriptor& d = index.header().keys[k].descriptor;
-      if (d.max_length != fb.keys_[k].max_length ||
-          d.duplicates != fb.keys_[k].duplicates)
-        status_ = kCorruptIndex;
+    if (status_ == kOk && change && !(fb.locked_ && fb.hold_counted_)) {
+      data.header().change_count++;
+      count_pending_ = true;
     }
   }
   ~Session() {
+    // A change that failed half-way still moves the counter: it may have written.
+    if (count_pending_) PutChangeCount();
     if (fb_.locked_) {
       // The call's outcome is the kit's status by now (every call returns through
       // SetIsamStatus): the headers as it leaves them are kept for the hold's next
@@ -156,6 +161,31 @@ class FileBlock::Session {
   }
   int status() const { return status_; }
 
+ private:
+  int ReadHeaders() {
+    FileBlock& fb = fb_;
+    int status = data.ReadHeader();
+    if (status == kOk) status = index.ReadHeader();
+    if (status == kOk && index.header().keys.size() != fb.keys_.size())
+      status = kCorruptIndex;
+    for (size_t k = 0; status == kOk && k < fb.keys_.size(); ++k) {
+      const KeyDescriptor& d = index.header().keys[k].descriptor;
+      if (d.max_length != fb.keys_[k].max_length ||
+          d.duplicates != fb.keys_[k].duplicates)
+        status = kCorruptIndex;
+    }
+    return status;
+  }
+
+  // The moved counter on disk, unless the call's header write has put it there.
+  int PutChangeCount() {
+    count_pending_ = false;
+    int st = data.change_count_written() ? kOk : data.WriteChangeCount();
+    if (st == kOk && fb_.locked_) fb_.hold_counted_ = true;
+    return st;
+  }
+
+ public:
   // Write ordering between the two files (see isam.h).
   int BeforeIndexWrite() {
     if (fb_.dat_unsynced_) {
@@ -174,6 +204,10 @@ class FileBlock::Session {
   }
   void AfterRecordWrite() { fb_.dat_unsynced_ = true; }
   int Finish(int st) {
+    if (count_pending_) {
+      int put = PutChangeCount();
+      if (st == kOk) st = put;
+    }
     if (st == kOk && fb_.save_mode_) {
       if (fb_.dat_unsynced_ && fb_.dat_.Sync() != 0) return kDataIoError;
       if (fb_.ix_unsynced_ && fb_.ix_.Sync() != 0) return kIndexIoError;
@@ -189,6 +223,7 @@ class FileBlock::Session {
  private:
   int status_ = kOk;
   bool own_lock_ = false;
+  bool count_pending_ = false;  // the counter moved on and is not on disk yet
 };
 
 // ---- Open, close, lock ------------------------------------------------------------
@@ -251,6 +286,7 @@ int FileBlock::LockFileBlock() {
   if (!LockPair(dat_, read_only_ ? LockKind::kShared : LockKind::kExclusive))
     return SetIsamStatus(kLockConflict);
   locked_ = true;
+  hold_counted_ = false;
   return SetIsamStatus(kOk);
 }
 
@@ -259,6 +295,7 @@ int FileBlock::LockFileBlockShared() {
   if (!LockPair(dat_, LockKind::kShared)) return SetIsamStatus(kLockConflict);
   locked_ = true;
   shared_hold_ = true;
+  hold_counted_ = false;
   return SetIsamStatus(kOk);
 }
 
@@ -266,6 +303,7 @@ int FileBlock::UnlockFileBlock() {
   if (!locked_) return SetIsamStatus(kNotLocked);
   locked_ = false;
   shared_hold_ = false;
+  hold_counted_ = false;
   held_.reset();
   // Changes made under the lock reach the disk in the promised order before other
   // processes may act on them.
@@ -583,6 +621,26 @@ int FileBlock::Browse(
     at = e;
     if (!row(e.ref, e.key)) return SetIsamStatus(kOk);
   }
+}
+
+int FileBlock::ChangeCount(uint32_t* count) {
+  if (locked_ && held_) {
+    *count = held_->dat.change_count;
+    return SetIsamStatus(kOk);
+  }
+  // Only the header's 32 bytes: the counter needs neither the file size nor the
+  // index header.
+  if (!locked_ && !LockPair(dat_, LockKind::kShared)) return SetIsamStatus(kLockConflict);
+  uint8_t head[kDatHeaderSize];
+  size_t got = 0;
+  DatHeader h;
+  int st = dat_.ReadAt(0, head, sizeof head, &got) != 0 ? kDataIoError
+           : got != sizeof head                         ? kCorruptData
+                                                        : DecodeDatHeader(head, &h);
+  if (!locked_) UnlockPair(dat_);
+  if (st == kOk && h.record_length != record_length_) st = kCorruptData;
+  if (st == kOk) *count = h.change_count;
+  return SetIsamStatus(st);
 }
 
 int FileBlock::UsedRecords(uint32_t* count) {

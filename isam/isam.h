@@ -11,6 +11,9 @@
 // - Nothing is cached across kit calls except what never changes after creation
 //   (record length, key descriptors): every call re-reads the headers and pages it
 //   needs, so the changes of other processes are seen.
+// - Every change moves the data file's change counter on before the lock that
+//   covers it is released (once per whole-pair hold, else once per call), so that
+//   ChangeCount tells a caller with one header read whether anything changed.
 // - Every call that is not made under the whole-pair lock takes the pair lock for
 //   its own duration (shared for reads, exclusive for changes). A lock held by
 //   another process (or another open handle) makes the call fail at once with a
@@ -94,6 +97,10 @@ struct KeyDescriptor {
 // is the slot length; variable-length records are stored in slots of this length.
 int CreateFileBlock(const std::string& name, uint32_t record_length,
                     const std::vector<KeyDescriptor>& keys);
+// The same with the data file's change counter starting at `change_count` (a fresh
+// pair starts at 0; a rebuild carries the old pair's counter on).
+int CreateFileBlock(const std::string& name, uint32_t record_length,
+                    const std::vector<KeyDescriptor>& keys, uint32_t change_count);
 
 // The position of one key's walk: before the first entry (after ClearKey), or at
 // an entry given by its key text and reference (also a virtual entry between two
@@ -166,6 +173,11 @@ class FileBlock {
   int Browse(int key_nr, std::string_view low, std::string_view high, bool forward,
              const std::function<bool(uint32_t ref, const std::string& key)>& row);
 
+  // The data file's change counter: it differs from an earlier reading whenever
+  // the pair changed in between (through any handle or program). Under this
+  // handle's hold, the hold's value; otherwise one shared pair lock and one read of
+  // the header.
+  int ChangeCount(uint32_t* count);
   int UsedRecords(uint32_t* count);  // live records (fixed, or variable heads)
   int FileLength(uint32_t* slots);   // slots of NAME.DAT including the header
 
@@ -188,6 +200,7 @@ class FileBlock {
   bool read_only_ = false, save_mode_ = false, net_mode_ = false;
   bool locked_ = false;
   bool shared_hold_ = false;
+  bool hold_counted_ = false;  // the change counter moved on in this hold
   // Under a whole-pair lock, the headers are read by the hold's first call and
   // kept for the calls after it: nobody else can change them meanwhile. Dropped
   // on unlock and after any failure, so no hold sees another's stale headers.

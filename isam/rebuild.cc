@@ -152,6 +152,16 @@ void FindLiveRecords(OldData& old, const std::vector<KeyDescriptor>& keys,
   }
 }
 
+// The old data file's change counter, read without trusting the rest of its
+// header; 0 when the file is too short to hold one.
+uint32_t OldChangeCount(const File& dat) {
+  uint8_t word[4];
+  size_t got = 0;
+  if (dat.ReadAt(kDatChangeCountOffset, word, sizeof word, &got) != 0 || got != sizeof word)
+    return 0;
+  return DecodeFixed32(word);
+}
+
 // The rebuild proper, into the pair `out` (created empty by the caller).
 int BuildInto(FileBlock& out, OldData& old, bool variable,
               const std::vector<KeyDescriptor>& keys, const KeyBuilder& build_key,
@@ -227,8 +237,11 @@ int RebuildFileBlock(const std::string& name, bool variable, uint32_t record_len
   OldData old(old_dat, record_length, variable);
   if (int st = old.Open()) return SetIsamStatus(st);
 
+  // The rebuilt pair's change counter carries on from the old one's, so that the
+  // new pair never looks unchanged to a reader that remembers the old counter.
   const std::string tmp = name + ".REBUILD";
-  if (int st = CreateFileBlock(tmp, record_length, keys)) return st;
+  if (int st = CreateFileBlock(tmp, record_length, keys, OldChangeCount(old_dat) + 1))
+    return st;
   std::string report;
   int st = kOk;
   {

@@ -214,10 +214,17 @@ FileStep MoveFileTo(const std::string& source, const std::string& destination) {
 
 FileStep LinkOrCopy(const std::string& source, const std::string& destination) {
   FileSystem& fs = CurrentFileSystem();
+  // Where there is no destination yet the link itself puts the file in place in
+  // one step.
+  int err = fs.Link(source, destination);
+  if (err == kDosOk) return {};
+  if (err != kDosFileExists && err != kDosNotSameDevice) return {err, source};
+  if (err == kDosNotSameDevice)
+    return CopyThroughTemporary(source, destination, /*durable=*/true);
   // Linked under a temporary name first, so that an existing destination is
   // replaced in one step.
   std::string temporary = TemporaryNameBeside(destination);
-  int err = fs.Link(source, temporary);
+  err = fs.Link(source, temporary);
   if (err == kDosOk) {
     err = fs.Rename(temporary, destination);
     if (err != kDosOk) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "platform/dos_error.h"
 #include "testing/faulty_file_system.h"
 #include "testing/test_support.h"
@@ -97,9 +99,19 @@ TEST(FileSystemTest, LinkOrCopyKeepsTheSourceAndReplacesTheDestination) {
     test::TempDir from, to;
     test::WriteFile(from / "A.ZIP", "new data");
     test::WriteFile(to / "A.ZIP", "old data");
+    // No destination yet: the link itself puts the file in place.
+    fs.Plan({});
+    ASSERT_TRUE(LinkOrCopy(from / "A.ZIP", to / "B.ZIP").ok());
+    EXPECT_EQ(fs.counts().links, 1);
+    EXPECT_EQ(fs.counts().renames, separate ? 1 : 0);  // a copy is renamed into place
+    EXPECT_EQ(test::ReadFileOrEmpty(to / "B.ZIP"), "new data");
+    std::filesystem::remove(to / "B.ZIP");
+
+    // An existing one is replaced in one step: the direct link is refused, the
+    // temporary's is renamed over it.
     fs.Plan({});
     ASSERT_TRUE(LinkOrCopy(from / "A.ZIP", to / "A.ZIP").ok());
-    EXPECT_EQ(fs.counts().links, 1);
+    EXPECT_EQ(fs.counts().links, separate ? 1 : 2);
     EXPECT_EQ(test::ReadFileOrEmpty(from / "A.ZIP"), "new data");
     EXPECT_EQ(test::ReadFileOrEmpty(to / "A.ZIP"), "new data");
     struct stat st;

@@ -64,19 +64,24 @@ bool ForwardRecord::Sent(const FidoAddress& downlink) const {
 
 bool ForwardRecord::Append(const std::string& line) {
   if (path_.empty()) return true;
+  // After a line cut short the next one starts on a line of its own.
+  std::string text = (clean_end_ ? "" : "\n") + line + "\n";
   if (!started_) {
-    // The header is put in place whole, replacing another TIC's record. It is not
-    // flushed to the disk: the messages it stands for are not either, so a power
-    // cut that loses it loses them too, and a killed run finds it whole.
+    // The header is put in place whole with the first line, replacing another TIC's
+    // record. It is not flushed to the disk: the messages it stands for are not
+    // either, so a power cut that loses it loses them too, and a killed run finds
+    // it whole.
     ReplacementFile out(path_);
-    if (out.Create() != kDosOk ||
-        out.file().Write(header_.data(), header_.size()) != kDosOk ||
+    std::string first = header_ + line + "\n";
+    if (out.Create() != kDosOk || out.file().Write(first.data(), first.size()) != kDosOk ||
         out.Commit(/*durable=*/false) != kDosOk)
       return false;
     started_ = true;
+    clean_end_ = true;
+    return true;
   }
-  // After a line cut short the next one starts on a line of its own.
-  bool ok = AppendToFile(path_, (clean_end_ ? "" : "\n") + line + "\n") == kDosOk;
+  bool ok = (out_.IsOpen() || out_.OpenAppend(path_) == kDosOk) &&
+            out_.Write(text.data(), text.size()) == kDosOk;
   clean_end_ = ok;
   return ok;
 }

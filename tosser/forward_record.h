@@ -17,7 +17,8 @@
 //   sent 2:250/2.0
 //   done
 //
-// Lines are appended one write at a time, so a killed run leaves whole lines. The
+// Lines are appended one write at a time, so a killed run leaves whole lines; the
+// record stays open for appending while the TIC's forward goes on. The
 // record is written after a downlink's messages exist: a kill between the two
 // sends that one downlink the file again (once), never loses it. The record is
 // removed when the TIC is finished (tossed, passed through or moved away). Without
@@ -29,6 +30,7 @@
 
 #include "core/address.h"
 #include "fido/tic_record.h"
+#include "platform/file.h"
 
 namespace zk {
 
@@ -56,6 +58,7 @@ class ForwardRecord {
   std::string header_;  // the lines that name the TIC
   bool started_ = false;  // the file holds our header
   bool clean_end_ = true;  // the file ends with a whole line
+  File out_;  // open for appending once the header is in place
   bool complete_ = false;
   std::vector<std::string> sent_;
 };

@@ -101,7 +101,8 @@ void ProgramRun::OpenActivityLog() {
 
 // Opens ALLAREAS and ALLNODES in DataDir (the area database first), creating a
 // missing pair silently: save mode when SaveMode is 2, network mode when NetType
-// is not 0.
+// is not 0. The run's lookups of areas and nodes are answered from memory while
+// the pairs stay unchanged (KeyedDatabase::FindRecord).
 void ProgramRun::OpenDatabases() {
   bool save = makewild_.SaveMode == 2, network = makewild_.NetType != 0;
   const char* failed = nullptr;
@@ -113,6 +114,8 @@ void ProgramRun::OpenDatabases() {
     if (!nodes_) failed = "ALLNODES.DAT";
   }
   if (!failed) {
+    areas_->RememberLookups(true);
+    nodes_->RememberLookups(true);
     dupes_ = std::make_unique<DupeCheck>(config_, makewild_);
     return;
   }

@@ -453,6 +453,9 @@ bool CarryOut(const TicInHand& t, const TicVerdict& v) {
 void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
                      const std::string& dir) {
   if (ctx.batch && ctx.batch->Due()) ctx.batch->Commit();
+  // The area and node lookups of one TIC check once that nobody changed the
+  // databases since the last TIC; the TIC itself changes neither.
+  LookupRound area_lookups(ctx.areas), node_lookups(ctx.nodes);
   TicInHand t{ctx, dir, {}, {}, {}};
   ProcessingCounters& counters = Counters(ctx);
   if (!AcceptTicFile(ctx, entry, dir)) return;

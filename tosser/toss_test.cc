@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "db/areadb.h"
 #include "core/config.h"
 #include "db/nodedb.h"
@@ -147,6 +149,60 @@ TEST_F(TossCountersTest, ARunLaterWriteFailureStillRunsTheAliasAndAnnounceSteps)
     EXPECT_EQ(reported, c.write_fails || !c.later_steps_run) << log;
     EXPECT_EQ(test::FileExistsAt(config_.AliasFile), c.later_steps_run);
     EXPECT_EQ(test::FileExistsAt(home_ + "ANNOUNCE.DAT"), c.later_steps_run);
+  }
+  CloseLog();
+}
+
+// The run answers its area and node lookups from memory while the databases stay
+// unchanged: what another program changes between two TICs is seen by the next.
+TEST_F(TossCountersTest, AChangeBetweenTwoTicsIsSeenByTheNext) {
+  areas_->RememberLookups(true);
+  nodes_->RememberLookups(true);
+  ctx_.switches = kSwitchNoCrc;
+  ASSERT_TRUE(OpenLog(dir_ / "ZELKOR.LOG", "1.0.g2", {}));
+  auto remove_node = [&](FidoAddress a) {
+    // Another program's handle on the node database.
+    auto other = NodeDatabase::OpenIn(config_.DataDir, false, false);
+    ASSERT_NE(nullptr, other);
+    NodeRecord gone;
+    gone.NodeAddress = a;
+    uint8_t buf[kNodeRecordSize];
+    EncodeNodeRecord(gone, buf);
+    ASSERT_TRUE(other->DeleteByKey(buf));
+    other->Done();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::string forwarded_to;  // the log's forward lines, in order
+    bool to_bad;
+  } steps[] = {
+      {"read", [] {}, "2:250/2.0 2:250/3.0", false},
+      {"from memory", [] {}, "2:250/2.0 2:250/3.0", false},
+      {"a downlink removed", [&] { remove_node({2, 250, 3, 0}); }, "2:250/2.0", false},
+      {"a new node in the freed number",
+       [&] { Admin({"node", "add", home_, "--address", "2:250/4", "--ticpw", "D4"}); },
+       "2:250/2.0 2:250/4.0", false},
+      {"the area's downlinks changed",
+       [&] { Admin({"area", "set", home_, "AREA1", "--send", "3"}); }, "2:250/4.0", false},
+      {"the sender's password changed",
+       [&] { Admin({"node", "set", home_, "2:250/1", "--ticpw", "NEWPW"}); }, "", true},
+  };
+  int i = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    test::WriteFile(dir_ / "ZELKOR.LOG", "");
+    std::string file = "L" + std::to_string(i++) + ".ZIP";
+    Toss("L.TIC", Tic("AREA1", file), file);
+    std::string forwarded, log = test::ReadFileOrEmpty(dir_ / "ZELKOR.LOG");
+    const std::string mark = "* File forwarded to '";
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+      size_t from = at + mark.size();
+      forwarded += (forwarded.empty() ? "" : " ") + log.substr(from, log.find('\'', from) - from);
+    }
+    EXPECT_EQ(s.forwarded_to, forwarded) << log;
+    EXPECT_EQ(s.to_bad, test::FileExistsAt(config_.BadTicDir + "L.TIC"));
   }
   CloseLog();
 }
