@@ -64,7 +64,11 @@ bool NumberTakenInOtherCase(const std::string& dir, uint32_t n) {
 // another program moves the time and the directory is read afresh. On a
 // filesystem with coarse time stamps a message that another writer adds within
 // the tick of our last one goes unseen: our next number may then stay below
-// theirs, and the exclusive create still keeps every message whole.
+// theirs, and the exclusive naming still keeps every message whole.
+// The time is read before each message (has another writer been here?) and after
+// our own one is named (what our change made it). The reading after one message
+// cannot stand in for the one before the next: a change by another writer between
+// the two would go unseen.
 struct NumberHint {
   std::string dir;
   struct timespec mtime = {};
