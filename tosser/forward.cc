@@ -254,6 +254,14 @@ std::vector<std::string> MessageSubjects(const std::string& outbound_tic_dir,
   return {t + " " + q};
 }
 
+std::string ForwardedName(const std::string& queue_dir, const std::string& received,
+                          const std::string& short_name) {
+  if (short_name.empty() || FitsAttachSubject(queue_dir, received) ||
+      !FitsAttachSubject(queue_dir, short_name))
+    return received;
+  return short_name;
+}
+
 ForwardResult Forward(const TossContext& ctx, const AreaRecord& area,
                       const TicRecord& tic, const std::string& dir,
                       const std::string& file_path, const std::string* tic_text) {

@@ -34,6 +34,13 @@ struct ForwardResult {
   bool name_unsendable = false;
 };
 
+// The name a file is queued and forwarded under: the name it arrived under, or the
+// TIC's short name where a file-attach subject cannot carry that one (a blank, or
+// too long with the queue directory) and can carry the short one, which the
+// downlinks' TICs name too.
+std::string ForwardedName(const std::string& queue_dir, const std::string& received,
+                          const std::string& short_name);
+
 // Forwards `file_path` (the file that the TIC dir + tic.TicName names, as it is
 // named on disk) to the area's downlinks. `tic_text`, when given, holds the TIC's
 // bytes as read for `tic`: the downlinks' TICs are then written from memory and

@@ -47,6 +47,8 @@ struct TicInHand {
   std::string file_path;
   // The TIC's bytes as read, for the downlinks' TICs (empty: read it again).
   std::string text;
+  // The File line's short name when the file arrived under the long one.
+  std::string short_name;
   std::string TicPath() const { return dir + tic.TicName; }
   const std::string& FilePath() const { return file_path; }
   bool Switch(uint16_t bit) const { return (ctx.switches & bit) != 0; }
@@ -95,6 +97,7 @@ void TakeReceivedName(TicInHand* t) {
   if (!tic.LongName.empty() && tic.LongName != tic.File) {
     std::string long_path = ResolveName(t->dir, tic.LongName);
     if (FileExists(long_path) || !FileExists(ResolveName(t->dir, tic.File))) {
+      t->short_name = tic.File;
       tic.File = tic.LongName;
       t->file_path = long_path;
       return;
@@ -272,7 +275,7 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
 
 // The last steps of a TIC once its batch is in the file database.
 void FinishFileAreaToss(const TossBatch::Entry& e, bool added) {
-  const TicInHand t{e.ctx, e.dir, e.tic, e.file_path, {}};
+  const TicInHand t{e.ctx, e.dir, e.tic, e.file_path, {}, {}};
   std::string number = std::to_string(e.area.WcFileArea);
   if (e.dos_name != t.tic.File)
     LogLine("* Long name \"" + NameForLog(t.tic.File) + "\" stored as " + e.dos_name);
@@ -456,7 +459,7 @@ void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
   // The area and node lookups of one TIC check once that nobody changed the
   // databases since the last TIC; the TIC itself changes neither.
   LookupRound area_lookups(ctx.areas), node_lookups(ctx.nodes);
-  TicInHand t{ctx, dir, {}, {}, {}};
+  TicInHand t{ctx, dir, {}, {}, {}, {}};
   ProcessingCounters& counters = Counters(ctx);
   if (!AcceptTicFile(ctx, entry, dir)) return;
   if (!ReadTicKeepingText(dir + entry.name, kMaxTicSize, &t.tic, &t.text)) {
@@ -485,7 +488,10 @@ void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
     MoveToBadAndReport(t);
     return;
   }
-  ForwardResult sent = Forward(ctx, area, t.tic, dir, t.FilePath(), t.text.empty() ? nullptr : &t.text);
+  TicRecord forwarded = t.tic;
+  forwarded.File = ForwardedName(ctx.config->QueueDir, t.tic.File, t.short_name);
+  ForwardResult sent =
+      Forward(ctx, area, forwarded, dir, t.FilePath(), t.text.empty() ? nullptr : &t.text);
   if (sent.name_unsendable) MoveToBadAndReport(t);
   if (!sent.go_on) return;
   if (area.WcFileArea == 0)

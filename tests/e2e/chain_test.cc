@@ -252,6 +252,28 @@ TEST(LongNameTest, ANameAMessageSubjectCannotCarryIsNotForwarded) {
   EXPECT_TRUE(chain.inst.Files("badtic").empty()) << chain.inst.Log();
 }
 
+TEST(LongNameTest, ALongNameASubjectCannotCarryGoesOnUnderTheShortName) {
+  // The file arrived under its long name, which holds blanks; the TIC's short name
+  // can be sent, and the downlink's TIC names both as they came.
+  Chain chain;
+  const std::string long_name = "Very Long File Name 2026.tar.gz";
+  chain.DropTic("SHORT.TIC", {"File VERYLO~1.GZ", "Lfile " + long_name}, long_name);
+  ASSERT_EQ(chain.inst.Zelkor({"FILE"}).exit_code, 0);
+  std::string log = chain.inst.Log();
+  EXPECT_FALSE(HasText(log, "! File name cannot be sent")) << log;
+  EXPECT_TRUE(chain.inst.Files("badtic").empty()) << log;
+  EXPECT_TRUE(chain.inst.Files("inbound").empty()) << log;
+  EXPECT_EQ(chain.inst.Files("queue"), std::vector<std::string>{"VERYLO~1.GZ"});
+  EXPECT_EQ(ReadFileOrEmpty(chain.inst / "queue/VERYLO~1.GZ"), chain.data);
+  std::vector<std::string> tics = chain.OutboundTics();
+  ASSERT_EQ(tics.size(), 1u);
+  std::string tic = ReadFileOrEmpty(chain.inst / "outtic/" + tics[0]);
+  EXPECT_TRUE(HasText(tic, "\r\nFile VERYLO~1.GZ\r\n")) << tic;
+  EXPECT_TRUE(HasText(tic, "\r\nLfile " + long_name + "\r\n")) << tic;
+  EXPECT_TRUE(HasText(chain.Subjects(), chain.inst / "queue/VERYLO~1.GZ")) << chain.Subjects();
+  EXPECT_EQ(chain.inst.Files("wildcat/files/1").size(), 1u);
+}
+
 TEST(LoopTest, ATicWhosePathNamesUsHasLoopedAndGoesToBad) {
   // Our main address is 2:250/100; 2:250/101 is an AKA of ours.
   Chain chain;
