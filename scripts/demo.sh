@@ -143,6 +143,9 @@ ls "$demo/badtic"
 # --- The area manager: a downlink connects an echo by netmail ------------------
 
 step "A downlink asks the area manager for an echo by netmail"
+# Group 1's name, as zkconfig's group editor stores it in GROUPS.DAT: a length
+# byte and the name at the start of the first 97-byte record.
+printf '\012Demo files' | dd of="$demo/GROUPS.DAT" conv=notrunc status=none
 "$bin/zkadmin" node set "$demo" 2:250/200 --mgrpw DEMOPW --flags 13 --groups 1 --secflags 1 >/dev/null
 "$bin/zkadmin" area add "$demo" --tag DEMOTOOLS --desc "Tools for the demo" --group 1 \
   --flags 20 --secflags 1 >/dev/null
