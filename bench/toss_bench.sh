@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The FILE run measured on the real programs of a Release build:
-#   throughput  1,000 TICs of 10 KiB files with 0, 1 and 5 downlinks: TICs per second
+#   throughput  1,000 TICs of 10 KiB files with 0, 1 and 5 downlinks: TICs per second,
+#               and the file-attach messages per downlink (two where the TIC and queue
+#               paths under WORK_DIR do not fit one message subject)
 #   prefix      1,000, 3,000 and 10,000 TICs whose names share their first characters
 #               and arrive in order (F0000000, F0000001, ...), no downlinks: the cost
 #               per TIC should stay flat (10,000 within 1.3 times 1,000)
@@ -69,7 +71,14 @@ if wanted throughput; then
     install "$home" "$downlinks"
     tics "$home" 1000 10240
     secs=$(toss "$home")
-    echo "  $downlinks downlinks: $secs s, $(per_second 1000 "$secs") TICs per second"
+    line="  $downlinks downlinks: $secs s, $(per_second 1000 "$secs") TICs per second"
+    if [ "$downlinks" -gt 0 ]; then
+      # Two file-attach messages per downlink where the TIC and queue paths do not
+      # fit one subject (a long WORK_DIR); one where they do.
+      msgs=$(find "$home/netmail" -name '*.msg' | wc -l)
+      line+=", $((msgs / (1000 * downlinks))) message(s) per downlink"
+    fi
+    echo "$line"
   done
 fi
 
