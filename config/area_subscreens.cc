@@ -289,6 +289,11 @@ void PickAreaGroup(Desktop& desk, uint8_t& group, const NameList& group_names) {
   desk.CloseWindow();
 }
 
+std::string AreaGroupText(uint8_t group, const NameList& group_names) {
+  return std::to_string(group) + "- " +
+         (group >= 1 && group <= kNameCount ? group_names[group - 1] : "");
+}
+
 void PickSecurityFlags(Desktop& desk, AreaRecord& area, const std::string& home_dir) {
   PickSecurityFlags(desk, area.AreaSecFlags, home_dir);
 }

@@ -61,6 +61,8 @@ void EditAreaToggles(Desktop& desk, uint16_t& toggles, const HelpFunction& help)
 
 // "Group Setup": Enter stores the group under the bar (1..20), Esc changes nothing.
 void PickAreaGroup(Desktop& desk, uint8_t& group, const NameList& group_names);
+// An area's group as the forms show it: "3- Name" (no name outside 1..20).
+std::string AreaGroupText(uint8_t group, const NameList& group_names);
 
 // "Set Security Flags" with the names of `home_dir` + "SECFLAGS.DAT"; F10 stores.
 void PickSecurityFlags(Desktop& desk, AreaRecord& area, const std::string& home_dir);

@@ -17,6 +17,7 @@
 
 #include "config/address_entry.h"
 #include "config/area_subscreens.h"
+#include "config/create_prompt.h"
 #include "config/editors.h"
 #include "config/menu_rows.h"
 #include "config/node_pickers.h"
@@ -218,22 +219,11 @@ class NodeManager {
 };
 
 bool NodeManager::OfferToCreate() {
-  desk_.OpenWindow("ALLNODES.DAT Not Found",
-                   "~<ESC>~-Quit  ~Y~-Create file  ~N~-Don't Create file and quit", 11, 9, 69,
-                   18, kFrameFg, kFrameBg);
-  const char* lines[] = {"Zelkor's Node Manager D-Base file was not found!", nullptr,
-                         "This could be because your Data Directory in Path",
-                         "setup in incorrect!  If this is the case then input",
-                         "The proper directory.  If the proper directory is there",
-                         "then choose to create the file!"};
-  for (int i = 0; i < 6; ++i)
-    if (lines[i]) desk_.WriteAt(2, i + 1, lines[i], kValueFg, kFrameBg);
-  desk_.Flush();
-  KeyCode key;
-  do key = UpCaseKey(desk_.ReadKeyCode());
-  while (key != 'Y' && key != 'N' && key != kKeyEsc);
+  const bool create = AskToCreateFile(desk_, "ALLNODES.DAT Not Found",
+                                      "Zelkor's Node Manager D-Base file was not found!",
+                                      MissingFileHint::kWrongDataDirectory);
   desk_.CloseWindow();
-  return key == 'Y';
+  return create;
 }
 
 void NodeManager::DrawForm() {
