@@ -287,10 +287,7 @@ class AreaForm : public ModifyForm {
   std::string Value(int row) override {
     switch (row) {
       case 1: return std::to_string(template_.WcFileArea);
-      case 2: {
-        const uint8_t g = template_.AreaGroup;
-        return std::to_string(g) + "- " + (g >= 1 && g <= kNameCount ? groups_[g - 1] : "");
-      }
+      case 2: return AreaGroupText(template_.AreaGroup, groups_);
       case 3: return NumbersSet(template_.AreaSecFlags, ",");
       case 5: return template_.AreaTemplate;
       case 6: return template_.BannerFile;
