@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "config/area_subscreens.h"
+#include "config/bar_field.h"
 #include "config/conference_picker.h"
 #include "config/editors.h"
 #include "config/menu_rows.h"
@@ -73,6 +74,7 @@ class AnnounceSetup {
  private:
   bool AskToAdd();
   void Read(uint32_t index);
+  void ReadImage(uint32_t index, std::vector<uint8_t>& image);
   void Write(uint32_t index, const std::vector<uint8_t>& image);
   void Append(const AnnounceConfigRecord& rec);
   void Show(const AnnounceConfigRecord& rec);
@@ -93,13 +95,18 @@ class AnnounceSetup {
   AnnounceConfigRecord shown_;
 };
 
+// Record `index` whole into `image` (kAnnounceConfigSize bytes).
+void AnnounceSetup::ReadImage(uint32_t index, std::vector<uint8_t>& image) {
+  size_t got = 0;
+  if (file_.ReadAt(uint64_t{index} * kAnnounceConfigSize, image.data(), image.size(),
+                   &got) != 0 ||
+      got != image.size())
+    IoFailure("Reading");
+}
+
 void AnnounceSetup::Read(uint32_t index) {
   image_.assign(kAnnounceConfigSize, 0);
-  size_t got = 0;
-  if (file_.ReadAt(uint64_t{index} * kAnnounceConfigSize, image_.data(), image_.size(),
-                   &got) != 0 ||
-      got != image_.size())
-    IoFailure("Reading");
+  ReadImage(index, image_);
   at_ = index;
   shown_ = DecodeAnnounceConfig(image_.data());
 }
@@ -191,9 +198,7 @@ bool AnnounceSetup::Form(AnnounceConfigRecord& rec) {
     const int row = bar.row();
     KeyCode key = 0;
     auto edit = [&](std::string& text, int width, const CharSet& chars, const KeySet& keys) {
-      desk_.HighlightBar(width, kValueCol, row, kBarFg, kBarBg);
-      desk_.SetTextColor(kBarFg, kBarBg);
-      EditField(desk_, text, width, kValueCol, row, chars, keys, &key);
+      key = EditOnBar(desk_, text, width, kValueCol, row, chars, keys);
     };
     // A text longer than its field (stored by hand) stays whole unless it is edited.
     auto edit_text = [&](std::string& value, int width) {
@@ -261,10 +266,7 @@ void AnnounceSetup::Pack() {
   }
   std::vector<uint8_t> image(kAnnounceConfigSize);
   for (uint32_t i = 0; i < count_; ++i) {
-    size_t got = 0;
-    if (file_.ReadAt(uint64_t{i} * kAnnounceConfigSize, image.data(), image.size(), &got) != 0 ||
-        got != image.size())
-      IoFailure("Reading");
+    ReadImage(i, image);
     if (!DecodeAnnounceConfig(image.data()).active()) continue;
     if (packed.file().Write(image.data(), image.size()) != 0) IoFailure("Packing");
   }

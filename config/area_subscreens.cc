@@ -78,17 +78,6 @@ void DrawFlagMarks(Desktop& desk, const std::array<bool, 20>& flags) {
 constexpr int kNodeRows = 10;
 constexpr int kNodeRowWidth = 50;
 
-// The nodes that may use the area, in node-number order, marked in the scratch index.
-void BuildAttachList(NodeDatabase& db, const AreaRecord& area) {
-  std::vector<uint32_t> refs;
-  uint32_t ref = 0;
-  std::string key;
-  db.ClearKey(1);
-  while (db.NextKey(1, &ref, &key))
-    if (NodeMayUseArea(db.ReadNode(ref), area)) refs.push_back(ref);
-  MarkScratchList(db, refs);
-}
-
 // One node read straight from the kit, so that a node another program holds locked
 // shows as such at once instead of waiting in the retry loop.
 bool ReadNodeNow(NodeDatabase& db, uint32_t ref, NodeRecord* node) {
@@ -359,7 +348,8 @@ void EditAttachedNodes(Desktop& desk, AreaRecord& area, const NodeDatabasePlace&
   std::unique_ptr<NodeDatabase> db =
       NodeDatabase::OpenIn(place.data_dir, place.save_mode, place.network_mode);
   if (db) {
-    BuildAttachList(*db, area);
+    // The nodes that may use the area, in node-number order.
+    MarkScratchList(*db, [&](uint32_t ref) { return NodeMayUseArea(db->ReadNode(ref), area); });
     desk.SetStatusLine(status);
     desk.Flush();
     AttachedNodeList(desk, *db, area).Run();

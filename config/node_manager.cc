@@ -17,6 +17,7 @@
 
 #include "config/address_entry.h"
 #include "config/area_subscreens.h"
+#include "config/bar_field.h"
 #include "config/create_prompt.h"
 #include "config/editors.h"
 #include "config/menu_rows.h"
@@ -92,18 +93,6 @@ std::string AttachedAreaRow(const AreaRecord& area, int node_id) {
   return row;
 }
 
-// The areas the node may use, in name order, marked in the scratch index.
-std::vector<uint32_t> BuildAreaList(AreaDatabase& db, const NodeRecord& node) {
-  std::vector<uint32_t> refs;
-  uint32_t ref = 0;
-  std::string key;
-  db.ClearKey(1);
-  while (db.NextKey(1, &ref, &key))
-    if (NodeMayUseArea(node, db.ReadArea(ref))) refs.push_back(ref);
-  MarkScratchList(db, refs);
-  return refs;
-}
-
 class AttachedAreaList {
  public:
   AttachedAreaList(Desktop& desk, AreaDatabase& db, int node_id, std::vector<uint32_t> refs)
@@ -115,7 +104,7 @@ class AttachedAreaList {
       KeyCode key = UpCaseKey(desk_.ReadKeyCode());
       if (key == kKeyEnter || key == kKeyEsc) return;
       if (key == 'S' || key == 'R') Toggle(key == 'S');
-      Move(key);
+      bar_.Move(key, count(), kAreaRows);
     }
   }
 
@@ -124,7 +113,7 @@ class AttachedAreaList {
 
   void Draw() {
     for (int r = 0; r < kAreaRows; ++r) {
-      const int index = top_ + r;
+      const int index = bar_.top + r;
       std::string text(kAreaRowWidth, ' ');
       if (index < count()) {
         uint8_t buf[kAreaRecordSize];
@@ -132,18 +121,19 @@ class AttachedAreaList {
                    ? AttachedAreaRow(DecodeAreaRecord(buf), node_id_)
                    : PadRight(kLockedNodeRow, kAreaRowWidth);
       }
-      desk_.WriteAt(2, r + 2, text, kValueFg, index == current_ ? kBarBg : kFrameBg);
+      desk_.WriteAt(2, r + 2, text, kValueFg, index == bar_.current ? kBarBg : kFrameBg);
     }
     desk_.Flush();
   }
 
   // Flips the node in the area under the bar and stores the area at once.
   void Toggle(bool send) {
-    if (current_ >= count()) return;
+    if (bar_.current >= count()) return;
+    const uint32_t ref = refs_[bar_.current];
     uint8_t buf[kAreaRecordSize];
-    if (db_.Kit()->GetRecord(refs_[current_], buf) != isam::kOk) return;
+    if (db_.Kit()->GetRecord(ref, buf) != isam::kOk) return;
     db_.Lock();
-    AreaRecord stored = db_.ReadArea(refs_[current_]);
+    AreaRecord stored = db_.ReadArea(ref);
     AreaRecord changed = stored;
     NodeSet& set = send ? changed.SendTo : changed.ReceiveFrom;
     if (InNodeSet(set, node_id_))
@@ -154,27 +144,11 @@ class AttachedAreaList {
     db_.Unlock();
   }
 
-  void Move(KeyCode key) {
-    const int last = std::max(0, count() - 1);
-    switch (key) {
-      case kKeyUp: current_ = std::max(0, current_ - 1); break;
-      case kKeyDown: current_ = std::min(last, current_ + 1); break;
-      case kKeyPgUp: current_ = std::max(0, current_ - kAreaRows); break;
-      case kKeyPgDn: current_ = std::min(last, current_ + kAreaRows); break;
-      case kKeyHome: current_ = 0; break;
-      case kKeyEnd: current_ = last; break;
-      default: return;
-    }
-    if (current_ < top_) top_ = current_;
-    if (current_ >= top_ + kAreaRows) top_ = current_ - kAreaRows + 1;
-  }
-
   Desktop& desk_;
   AreaDatabase& db_;
   int node_id_;
   std::vector<uint32_t> refs_;
-  int current_ = 0;
-  int top_ = 0;
+  ListCursor bar_;
 };
 
 bool SameNode(const NodeRecord& a, const NodeRecord& b) {
@@ -360,7 +334,9 @@ void NodeManager::AttachedAreas(const NodeRecord& node) {
   std::unique_ptr<AreaDatabase> areas;
   if (FileExists(ResolveName(run_.config.DataDir, "ALLAREAS.DAT"))) areas = OpenAreas();
   if (areas) {
-    std::vector<uint32_t> listed = BuildAreaList(*areas, node);
+    // The areas the node may use, in name order.
+    std::vector<uint32_t> listed = MarkScratchList(
+        *areas, [&](uint32_t ref) { return NodeMayUseArea(node, areas->ReadArea(ref)); });
     desk_.SetStatusLine(kAttachStatus);
     desk_.Flush();
     AttachedAreaList(desk_, *areas, node.NodeId, std::move(listed)).Run();
@@ -431,9 +407,7 @@ void NodeManager::AddOrEdit(bool add) {
     const int row = bar.row();
     key = 0;
     auto edit = [&](std::string& text, int width, const CharSet& chars, const KeySet& keys) {
-      desk_.HighlightBar(width, kValueCol, row, kBarFg, kBarBg);
-      desk_.SetTextColor(kBarFg, kBarBg);
-      EditField(desk_, text, width, kValueCol, row, chars, keys, &key);
+      key = EditOnBar(desk_, text, width, kValueCol, row, chars, keys);
     };
     switch (row) {
       case 1:

@@ -19,11 +19,19 @@ std::vector<uint32_t> ScratchMarked(KeyedDatabase& db) {
   return refs;
 }
 
-void MarkScratchList(KeyedDatabase& db, const std::vector<uint32_t>& refs) {
+std::vector<uint32_t> MarkScratchList(KeyedDatabase& db,
+                                      const std::function<bool(uint32_t ref)>& listed) {
+  std::vector<uint32_t> refs;
+  uint32_t ref = 0;
+  std::string key;
+  db.ClearKey(1);
+  while (db.NextKey(1, &ref, &key))
+    if (listed(ref)) refs.push_back(ref);
   db.Lock();
   DropScratchMarks(db);
-  for (uint32_t ref : refs) db.AddKey(kScratchKey, ref, Mark());
+  for (uint32_t r : refs) db.AddKey(kScratchKey, r, Mark());
   db.Unlock();
+  return refs;
 }
 
 void DropScratchMarks(KeyedDatabase& db) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "db/keyeddb.h"
@@ -20,8 +21,11 @@ inline constexpr int kScratchKey = 5;
 // The marked records, in the index's order.
 std::vector<uint32_t> ScratchMarked(KeyedDatabase& db);
 
-// Drops any marks there are and marks `refs`, under one hold of the lock.
-void MarkScratchList(KeyedDatabase& db, const std::vector<uint32_t>& refs);
+// Walks the records in key-1 order and marks those that `listed` takes, after
+// dropping any marks there are (both under one hold of the lock); returns the
+// marked records in that order.
+std::vector<uint32_t> MarkScratchList(KeyedDatabase& db,
+                                      const std::function<bool(uint32_t ref)>& listed);
 
 // Takes every mark out of the index.
 void DropScratchMarks(KeyedDatabase& db);
