@@ -73,6 +73,7 @@ class AnnounceSetup {
  private:
   bool AskToAdd();
   void Read(uint32_t index);
+  void ReadImage(uint32_t index, std::vector<uint8_t>& image);
   void Write(uint32_t index, const std::vector<uint8_t>& image);
   void Append(const AnnounceConfigRecord& rec);
   void Show(const AnnounceConfigRecord& rec);
@@ -93,13 +94,18 @@ class AnnounceSetup {
   AnnounceConfigRecord shown_;
 };
 
+// Record `index` whole into `image` (kAnnounceConfigSize bytes).
+void AnnounceSetup::ReadImage(uint32_t index, std::vector<uint8_t>& image) {
+  size_t got = 0;
+  if (file_.ReadAt(uint64_t{index} * kAnnounceConfigSize, image.data(), image.size(),
+                   &got) != 0 ||
+      got != image.size())
+    IoFailure("Reading");
+}
+
 void AnnounceSetup::Read(uint32_t index) {
   image_.assign(kAnnounceConfigSize, 0);
-  size_t got = 0;
-  if (file_.ReadAt(uint64_t{index} * kAnnounceConfigSize, image_.data(), image_.size(),
-                   &got) != 0 ||
-      got != image_.size())
-    IoFailure("Reading");
+  ReadImage(index, image_);
   at_ = index;
   shown_ = DecodeAnnounceConfig(image_.data());
 }
@@ -261,10 +267,7 @@ void AnnounceSetup::Pack() {
   }
   std::vector<uint8_t> image(kAnnounceConfigSize);
   for (uint32_t i = 0; i < count_; ++i) {
-    size_t got = 0;
-    if (file_.ReadAt(uint64_t{i} * kAnnounceConfigSize, image.data(), image.size(), &got) != 0 ||
-        got != image.size())
-      IoFailure("Reading");
+    ReadImage(i, image);
     if (!DecodeAnnounceConfig(image.data()).active()) continue;
     if (packed.file().Write(image.data(), image.size()) != 0) IoFailure("Packing");
   }

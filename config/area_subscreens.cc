@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "config/scratch_marks.h"
 #include "core/address.h"
 #include "core/text.h"
 #include "db/nodedb.h"
@@ -38,17 +39,13 @@ bool ReadFileAreaList(const std::string& path, std::string* bytes) {
 
 // ---- Toggles
 
-struct ToggleRow {
-  const char* label;
-  uint16_t bit;
-};
-constexpr std::array<ToggleRow, 5> kToggleRows = {{
+constexpr ToggleRow kAreaToggleRows[] = {
     {"      Add to Announce : ", kAreaAddToAnnounce},
     {"     Virus Scan Files : ", kAreaVirusScan},
     {"    Uses Area Manager : ", kAreaUsesAreaMgr},
     {"Duplicate Check Files : ", kAreaDupeCheck},
     {"   Is this area Active: ", kAreaActive},
-}};
+};
 constexpr int kToggleValueColumn = 26;
 
 // Row `row` (1..rows) moved one step with wrap-around.
@@ -80,59 +77,6 @@ void DrawFlagMarks(Desktop& desk, const std::array<bool, 20>& flags) {
 
 constexpr int kNodeRows = 10;
 constexpr int kNodeRowWidth = 50;
-constexpr int kNodeScratchKey = 5;
-
-// The node may use the area: a member of its group, sharing a security flag.
-bool MayUseArea(const NodeRecord& node, const AreaRecord& area) {
-  if (area.AreaGroup < 1 || area.AreaGroup > kNameCount) return false;
-  if (!node.NodeGroups[area.AreaGroup - 1]) return false;
-  for (int s = 0; s < kNameCount; ++s)
-    if (node.NodeSecFlags[s] && area.AreaSecFlags[s]) return true;
-  return false;
-}
-
-// Fills the scratch index with NumKey(10) for every node that may use the area.
-void BuildAttachList(NodeDatabase& db, const AreaRecord& area) {
-  db.DeleteAllKeys(kNodeScratchKey);
-  const std::string mark = NumKey(10);
-  std::vector<uint32_t> refs;
-  uint32_t ref = 0;
-  std::string key;
-  db.ClearKey(1);
-  while (db.NextKey(1, &ref, &key))
-    if (MayUseArea(db.ReadNode(ref), area)) refs.push_back(ref);
-  db.Lock();
-  for (uint32_t r : refs) db.AddKey(kNodeScratchKey, r, mark);
-  db.Unlock();
-}
-
-// Puts the scratch index back as the database layer keys every node, so that a
-// later Update or Delete finds the entry it removes.
-void RestoreScratchKey(NodeDatabase& db) {
-  std::vector<std::pair<uint32_t, std::string>> keys;
-  std::vector<uint8_t> rec(kNodeRecordSize);
-  uint32_t ref = 0;
-  std::string key;
-  db.ClearKey(1);
-  while (db.NextKey(1, &ref, &key)) {
-    db.ReadRecord(ref, rec.data());
-    keys.emplace_back(ref, db.BuildKey(kNodeScratchKey, rec.data()));
-  }
-  db.Lock();
-  db.DeleteAllKeys(kNodeScratchKey);
-  for (const auto& [r, k] : keys) db.AddKey(kNodeScratchKey, r, k);
-  db.Unlock();
-}
-
-std::vector<uint32_t> AttachedRefs(NodeDatabase& db) {
-  std::vector<uint32_t> refs;
-  const std::string mark = NumKey(10);
-  db.Kit()->Browse(kNodeScratchKey, mark, mark, true, [&](uint32_t ref, const std::string&) {
-    refs.push_back(ref);
-    return true;
-  });
-  return refs;
-}
 
 // One node read straight from the kit, so that a node another program holds locked
 // shows as such at once instead of waiting in the retry loop.
@@ -146,7 +90,7 @@ bool ReadNodeNow(NodeDatabase& db, uint32_t ref, NodeRecord* node) {
 class AttachedNodeList {
  public:
   AttachedNodeList(Desktop& desk, NodeDatabase& db, AreaRecord& area)
-      : desk_(desk), db_(db), area_(area), refs_(AttachedRefs(db)) {}
+      : desk_(desk), db_(db), area_(area), refs_(ScratchMarked(db)) {}
 
   void Run() {
     for (;;) {
@@ -256,35 +200,53 @@ bool PickFileArea(Desktop& desk, uint16_t& area, const std::string& wildcat_home
   return area != before;
 }
 
-void EditAreaToggles(Desktop& desk, uint16_t& toggles, const HelpFunction& help) {
-  desk.OpenWindow("Area Toggles",
+void EditToggles(Desktop& desk, uint16_t& word, const ToggleWindow& window,
+                 const HelpFunction& help) {
+  desk.OpenWindow(window.title,
                   std::string("~<ESC>~-Abort  ~<F10>~-Save Changes  ~<SPACE>~-Toggle  ~<") +
                       kUpDown + ">~-Choose",
-                  20, 7, 60, 15, kFrameFg, kFrameBg);
-  for (int row = 1; row <= 5; ++row)
-    desk.WriteAt(2, row, kToggleRows[row - 1].label, kFrameFg, kFrameBg);
-  uint16_t work = toggles;
+                  20, window.y1, 60, window.y2, kFrameFg, kFrameBg);
+  const int count = static_cast<int>(window.rows.size());
+  for (int r = 1; r <= count; ++r)
+    desk.WriteAt(2, r, window.rows[r - 1].label, kFrameFg, kFrameBg);
+  auto set = [&window](uint16_t& w, uint16_t bit) {
+    if (window.set)
+      window.set(w, bit);
+    else
+      SetBits(w, bit);
+  };
+  uint16_t work = word;
   int row = 1;
   for (;;) {
-    for (int r = 1; r <= 5; ++r)
-      desk.WriteAt(kToggleValueColumn, r, BitsSet(work, kToggleRows[r - 1].bit) ? "Y" : "N",
+    for (int r = 1; r <= count; ++r)
+      desk.WriteAt(kToggleValueColumn, r, BitsSet(work, window.rows[r - 1].bit) ? "Y" : "N",
                    kValueFg, kFrameBg);
     desk.HighlightBar(1, kToggleValueColumn, row, kBarFg, kBarBg);
     KeyCode key = UpCaseKey(desk.ReadKeyCode());
-    const uint16_t bit = kToggleRows[row - 1].bit;
+    const uint16_t bit = window.rows[row - 1].bit;
     if (key == kKeyEnter) key = kKeyDown;
-    if (key == kKeyDown || key == kKeyUp) row = StepRow(row, 5, key == kKeyDown);
-    if (key == 'Y') SetBits(work, bit);
+    if (key == kKeyDown || key == kKeyUp) row = StepRow(row, count, key == kKeyDown);
+    if (key == 'Y') set(work, bit);
     if (key == 'N') ClearBits(work, bit);
-    if (key == kKeySpace) work ^= bit;
-    if (key == kKeyF1 && help) help(kAreaTogglesHelpTopic);
+    if (key == kKeySpace) {
+      if (BitsSet(work, bit))
+        ClearBits(work, bit);
+      else
+        set(work, bit);
+    }
+    if (key == kKeyF1 && help) help(window.help_topic);
     if (key == kKeyEsc) break;
     if (key == kKeyF10) {
-      toggles = work;
+      word = work;
       break;
     }
   }
   desk.CloseWindow();
+}
+
+void EditAreaToggles(Desktop& desk, uint16_t& toggles, const HelpFunction& help) {
+  EditToggles(desk, toggles, {"Area Toggles", 7, 15, kAreaToggleRows, kAreaTogglesHelpTopic},
+              help);
 }
 
 void PickAreaGroup(Desktop& desk, uint8_t& group, const NameList& group_names) {
@@ -314,6 +276,11 @@ void PickAreaGroup(Desktop& desk, uint8_t& group, const NameList& group_names) {
     }
   }
   desk.CloseWindow();
+}
+
+std::string AreaGroupText(uint8_t group, const NameList& group_names) {
+  return std::to_string(group) + "- " +
+         (group >= 1 && group <= kNameCount ? group_names[group - 1] : "");
 }
 
 void PickSecurityFlags(Desktop& desk, AreaRecord& area, const std::string& home_dir) {
@@ -355,6 +322,14 @@ void PickSecurityFlags(Desktop& desk, std::array<bool, 20>& flags,
   desk.CloseWindow();
 }
 
+bool NodeMayUseArea(const NodeRecord& node, const AreaRecord& area) {
+  if (area.AreaGroup < 1 || area.AreaGroup > kNameCount) return false;
+  if (!node.NodeGroups[area.AreaGroup - 1]) return false;
+  for (int s = 0; s < kNameCount; ++s)
+    if (node.NodeSecFlags[s] && area.AreaSecFlags[s]) return true;
+  return false;
+}
+
 std::string AttachedNodeRow(const AreaRecord& area, int node_id, const std::string& sysop,
                             const std::string& address) {
   std::string row = PadRight("    \xB3 " + sysop + ", " + address + " ", kNodeRowWidth);
@@ -373,11 +348,12 @@ void EditAttachedNodes(Desktop& desk, AreaRecord& area, const NodeDatabasePlace&
   std::unique_ptr<NodeDatabase> db =
       NodeDatabase::OpenIn(place.data_dir, place.save_mode, place.network_mode);
   if (db) {
-    BuildAttachList(*db, area);
+    // The nodes that may use the area, in node-number order.
+    MarkScratchList(*db, [&](uint32_t ref) { return NodeMayUseArea(db->ReadNode(ref), area); });
     desk.SetStatusLine(status);
     desk.Flush();
     AttachedNodeList(desk, *db, area).Run();
-    RestoreScratchKey(*db);
+    DropScratchMarks(*db);
     db->Done();
   }
   desk.CloseWindow();

@@ -10,18 +10,20 @@
 //
 // Files: FILEAREA.DAT in the BBS home (read with deny-none sharing), SECFLAGS.DAT
 // in the home directory, and the node database, opened for the attached-nodes
-// window only. The node list is built in the node database's scratch index (key 5)
-// and put back afterwards as the database layer keys every node, so that the index
-// always matches what a later change or deletion of a node expects.
+// window only. The node list is marked in the node database's scratch index beside
+// the entries the database layer keeps there (config/scratch_marks.h), so that the
+// index always matches what a later change or deletion of a node expects.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "db/areadb.h"
 #include "db/names.h"
+#include "db/nodedb.h"
 #include "ui/desktop.h"
 
 namespace zk {
@@ -35,11 +37,32 @@ inline constexpr int kAreaTogglesHelpTopic = 12;
 // number differs from the one passed in.
 bool PickFileArea(Desktop& desk, uint16_t& area, const std::string& wildcat_home);
 
-// "Area Toggles": the five AreaFlags bits; F10 stores, Esc leaves them as they were.
+// A window of Y/N rows over the bits of a word, columns 20..60, a row per bit from
+// row 1, the values at column 26. Y sets the bit under the bar, N clears it, Space
+// flips it; Enter and Down, Up move the bar round; F1 asks for the help topic; F10
+// stores, Esc leaves the word as it was.
+struct ToggleRow {
+  const char* label;
+  uint16_t bit;
+};
+struct ToggleWindow {
+  const char* title;
+  int y1, y2;
+  std::span<const ToggleRow> rows;
+  int help_topic;
+  // How a bit is set (Y, Space on a clear bit); null: only the bit itself.
+  void (*set)(uint16_t& word, uint16_t bit) = nullptr;
+};
+void EditToggles(Desktop& desk, uint16_t& word, const ToggleWindow& window,
+                 const HelpFunction& help);
+
+// "Area Toggles": the five AreaFlags bits.
 void EditAreaToggles(Desktop& desk, uint16_t& toggles, const HelpFunction& help);
 
 // "Group Setup": Enter stores the group under the bar (1..20), Esc changes nothing.
 void PickAreaGroup(Desktop& desk, uint8_t& group, const NameList& group_names);
+// An area's group as the forms show it: "3- Name" (no name outside 1..20).
+std::string AreaGroupText(uint8_t group, const NameList& group_names);
 
 // "Set Security Flags" with the names of `home_dir` + "SECFLAGS.DAT"; F10 stores.
 void PickSecurityFlags(Desktop& desk, AreaRecord& area, const std::string& home_dir);
@@ -54,8 +77,12 @@ struct NodeDatabasePlace {
   bool network_mode = false;
 };
 
-// "Node Attach info for TAG": the nodes that may use the area (member of its group
-// and sharing a security flag with it); S and R flip a node in SendTo/ReceiveFrom.
+// The node may use the area: a member of the area's group, sharing at least one
+// security flag with it.
+bool NodeMayUseArea(const NodeRecord& node, const AreaRecord& area);
+
+// "Node Attach info for TAG": the nodes that may use the area; S and R flip a node
+// in SendTo/ReceiveFrom.
 void EditAttachedNodes(Desktop& desk, AreaRecord& area, const NodeDatabasePlace& nodes);
 
 // The text of one row of the attached-nodes list, 50 characters.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/area_subscreens.h"
+#include "config/create_prompt.h"
 #include "config/editors.h"
 #include "config/menu_rows.h"
 #include "config/record_browse.h"
@@ -73,7 +74,6 @@ class FileEchoManager {
   void AddOrEdit(bool add);
   bool Save(bool add, const AreaRecord& work);
   bool HasRecords() { return db_->UsedRecords() > 0; }
-  std::string GroupText(uint8_t group);
   NodeDatabasePlace Nodes() const {
     return {run_.config.DataDir, run_.save_mode(), run_.network_mode()};
   }
@@ -85,11 +85,6 @@ class FileEchoManager {
   bool have_shown_ = false;
   NameList groups_;
 };
-
-std::string FileEchoManager::GroupText(uint8_t group) {
-  std::string name = group >= 1 && group <= kNameCount ? groups_[group - 1] : "";
-  return std::to_string(group) + "- " + name;
-}
 
 void FileEchoManager::DrawForm() {
   for (const Row& r : kLabels) desk_.WriteAt(2, r.row, r.label, kFrameFg, kFrameBg);
@@ -109,7 +104,7 @@ void FileEchoManager::ShowArea(const AreaRecord& rec) {
   else
     desk_.WriteAt(kValueCol, 4, std::to_string(rec.WcFileArea), kValueFg, kFrameBg);
   desk_.WriteAt(kValueCol, 5, std::to_string(rec.Keep), kValueFg, kFrameBg);
-  desk_.WriteAt(kValueCol, 6, GroupText(rec.AreaGroup), kValueFg, kFrameBg);
+  desk_.WriteAt(kValueCol, 6, AreaGroupText(rec.AreaGroup, groups_), kValueFg, kFrameBg);
   desk_.WriteAt(kValueCol, 9, rec.BannerFile, kValueFg, kFrameBg);
   desk_.WriteAt(kValueCol, 10, rec.AreaTemplate, kValueFg, kFrameBg);
   desk_.WriteAt(kValueCol, 12, std::to_string(rec.Convert), kValueFg, kFrameBg);
@@ -168,7 +163,6 @@ void FileEchoManager::Delete() {
   }
   MessageBox(desk_, "Record Succsesfully Deleted.");
   uint32_t ref;
-  std::string key;
   std::string found_key;
   if (db_->SearchKey(1, tag_key, &ref, &found_key)) {
     shown_ = db_->ReadArea(ref);
@@ -313,24 +307,12 @@ void FileEchoManager::AddOrEdit(bool add) {
 }
 
 void FileEchoManager::Run() {
-  const std::string dat = run_.config.DataDir + "ALLAREAS.DAT";
   if (!FileExists(ResolveName(run_.config.DataDir, "ALLAREAS.DAT"))) {
-    desk_.OpenWindow("ALLAREAS.DAT Not Found",
-                     "~<ESC>~-Quit  ~Y~-Create file  ~N~-Don't Create file and quit", 11, 9,
-                     69, 18, kFrameFg, kFrameBg);
-    desk_.WriteAt(2, 1, "Zelkor's Area Manager D-Base file was not found!", kValueFg, kFrameBg);
-    desk_.WriteAt(2, 3, "This could be because your Data Directory in Path", kValueFg, kFrameBg);
-    desk_.WriteAt(2, 4, "setup in incorrect!  If this is the case then input", kValueFg,
-                  kFrameBg);
-    desk_.WriteAt(2, 5, "The proper directory.  If the proper directory is there", kValueFg,
-                  kFrameBg);
-    desk_.WriteAt(2, 6, "then choose to create the file!", kValueFg, kFrameBg);
-    desk_.Flush();
-    KeyCode key;
-    do key = UpCaseKey(desk_.ReadKeyCode());
-    while (key != 'Y' && key != 'N' && key != kKeyEsc);
+    const bool create = AskToCreateFile(desk_, "ALLAREAS.DAT Not Found",
+                                        "Zelkor's Area Manager D-Base file was not found!",
+                                        MissingFileHint::kWrongDataDirectory);
     desk_.CloseWindow();
-    if (key != 'Y') return;
+    if (!create) return;
   }
   db_ = AreaDatabase::OpenIn(run_.config.DataDir, run_.save_mode(), run_.network_mode());
   if (!db_) FatalHalt(1, "Unable to Open/Create ALLAREAS.DAT/IX");

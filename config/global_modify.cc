@@ -57,13 +57,13 @@ void ChooseRecords(Desktop& desk, const std::string& title, const std::vector<Ch
                   "~<ESC>~-Done  ~<SPACE>~-Select  ~A~-All  ~C~-Clear  ~<\x18\x19>~-Pick", 8, 7,
                   73, 8 + kRows + 1, kFrameFg, kFrameBg);
   const int count = static_cast<int>(items.size());
-  int current = 0, top = 0;
+  ListCursor bar;
   for (;;) {
     desk.RemoveBar();
     for (int r = 0; r < kRows; ++r) {
       std::string text;
-      if (top + r < count) {
-        const Choice& c = items[static_cast<size_t>(top + r)];
+      if (bar.top + r < count) {
+        const Choice& c = items[static_cast<size_t>(bar.top + r)];
         char number[16];
         std::snprintf(number, sizeof number, "%5d  ", c.number);
         text = std::string("(") + (chosen[static_cast<size_t>(c.number)] ? kMark : " ") +
@@ -75,27 +75,19 @@ void ChooseRecords(Desktop& desk, const std::string& title, const std::vector<Ch
       desk.WriteAt(2, 1, "There are no records to select.", kValueFg, kFrameBg);
       desk.Flush();
     } else {
-      desk.HighlightBar(kWidth, 2, current - top + 1, kBarFg, kBarBg);
+      desk.HighlightBar(kWidth, 2, bar.current - bar.top + 1, kBarFg, kBarBg);
     }
     KeyCode key = UpCaseKey(desk.ReadKeyCode());
     if (key == kKeyEsc || key == kKeyEnter) break;
     if (count == 0) continue;
-    const int last = count - 1;
     if (key == kKeySpace) {
-      const size_t n = static_cast<size_t>(items[static_cast<size_t>(current)].number);
+      const size_t n = static_cast<size_t>(items[static_cast<size_t>(bar.current)].number);
       chosen[n] = !chosen[n];
       key = kKeyDown;
     }
     if (key == 'A' || key == 'C')
       for (const Choice& c : items) chosen[static_cast<size_t>(c.number)] = key == 'A';
-    if (key == kKeyDown) current = std::min(last, current + 1);
-    if (key == kKeyUp) current = std::max(0, current - 1);
-    if (key == kKeyPgDn) current = std::min(last, current + kRows);
-    if (key == kKeyPgUp) current = std::max(0, current - kRows);
-    if (key == kKeyHome) current = 0;
-    if (key == kKeyEnd) current = last;
-    if (current < top) top = current;
-    if (current >= top + kRows) top = current - kRows + 1;
+    bar.Move(key, count, kRows);
   }
   desk.CloseWindow();
 }
@@ -287,10 +279,7 @@ class AreaForm : public ModifyForm {
   std::string Value(int row) override {
     switch (row) {
       case 1: return std::to_string(template_.WcFileArea);
-      case 2: {
-        const uint8_t g = template_.AreaGroup;
-        return std::to_string(g) + "- " + (g >= 1 && g <= kNameCount ? groups_[g - 1] : "");
-      }
+      case 2: return AreaGroupText(template_.AreaGroup, groups_);
       case 3: return NumbersSet(template_.AreaSecFlags, ",");
       case 5: return template_.AreaTemplate;
       case 6: return template_.BannerFile;

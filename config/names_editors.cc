@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/create_prompt.h"
 #include "config/editors.h"
 #include "core/halt.h"
 #include "core/shared_file.h"
@@ -52,22 +53,11 @@ const NamesScreen kFlagScreen = {
 
 // Y creates the file; N or Esc end the program (the configuration is saved).
 void OfferToCreate(Desktop& desk, const NamesScreen& s) {
-  desk.OpenWindow(s.not_found_title,
-                  "~<ESC>~-Quit  ~Y~-Create file  ~N~-Don't Create file and quit", 12, 9, 67,
-                  18, kFrameFg, kFrameBg);
-  desk.WriteAt(2, 1, s.not_found_line, kValueFg, kFrameBg);
-  desk.WriteAt(2, 3, "This could be because your not running ZkConfig from", kValueFg,
-               kFrameBg);
-  desk.WriteAt(2, 4, "Zelkor's home directory!  If this is the case quit", kValueFg, kFrameBg);
-  desk.WriteAt(2, 5, "The program and change directory.  If you are in the", kValueFg,
-               kFrameBg);
-  desk.WriteAt(2, 6, "proper directory then choose to create the file.", kValueFg, kFrameBg);
-  desk.Flush();
-  KeyCode key;
-  do key = UpCaseKey(desk.ReadKeyCode());
-  while (key != 'Y' && key != 'N' && key != kKeyEsc);
+  const bool create =
+      AskToCreateFile(desk, s.not_found_title, s.not_found_line,
+                      MissingFileHint::kNotInHomeDirectory);
   desk.CloseWindow();
-  if (key != 'Y') HaltProgram(0);
+  if (!create) HaltProgram(0);
 }
 
 // The file's bytes, short files filled with zero bytes (empty names); false when it

@@ -17,10 +17,12 @@
 
 #include "config/address_entry.h"
 #include "config/area_subscreens.h"
+#include "config/create_prompt.h"
 #include "config/editors.h"
 #include "config/menu_rows.h"
 #include "config/node_pickers.h"
 #include "config/record_browse.h"
+#include "config/scratch_marks.h"
 #include "core/halt.h"
 #include "core/shared_file.h"
 #include "core/text.h"
@@ -57,16 +59,11 @@ constexpr Row kLabels[] = {{1, "   SysOp Name:"}, {2, "      Address:"},
 
 // ---- Node toggles
 
-struct ToggleRow {
-  const char* label;
-  uint16_t bit;
-};
-constexpr ToggleRow kToggleRows[] = {
+constexpr ToggleRow kNodeToggleRows[] = {
     {"         Send Tic File: ", kNodeSendTic}, {"Set Direct Flag on msg: ", kNodeDirect},
     {"Access to Area Manager: ", kNodeAreaMgrAccess}, {"   Is this node active: ", kNodeActive},
     {"    Send msg on notify: ", kNodeNotify}, {" Set Crash Flag on msg: ", kNodeCrash},
     {" Set Hold  Flag on msg: ", kNodeHold}, {"  Autoadd to new areas: ", kNodeAutoAdd}};
-constexpr int kToggleCount = 8;
 
 // Crash and hold exclude each other: setting one clears the other.
 void SetNodeToggle(uint16_t& flags, uint16_t bit) {
@@ -76,55 +73,15 @@ void SetNodeToggle(uint16_t& flags, uint16_t bit) {
 }
 
 void EditNodeToggles(ConfigRun& run, uint16_t& flags) {
-  Desktop& desk = *run.desk;
-  desk.OpenWindow("Node Toggles",
-                  "~<ESC>~-Abort  ~<F10>~-Save Changes  ~<SPACE>~-Toggle  ~<\x18\x19>~-Choose",
-                  20, 5, 60, 16, kFrameFg, kFrameBg);
-  for (int r = 1; r <= kToggleCount; ++r)
-    desk.WriteAt(2, r, kToggleRows[r - 1].label, kFrameFg, kFrameBg);
-  uint16_t work = flags;
-  MenuRows bar({1, 2, 3, 4, 5, 6, 7, 8});
-  for (;;) {
-    for (int r = 1; r <= kToggleCount; ++r)
-      desk.WriteAt(26, r, BitsSet(work, kToggleRows[r - 1].bit) ? "Y" : "N", kValueFg,
-                   kFrameBg);
-    desk.HighlightBar(1, 26, bar.row(), kBarFg, kBarBg);
-    KeyCode key = UpCaseKey(desk.ReadKeyCode());
-    const uint16_t bit = kToggleRows[bar.row() - 1].bit;
-    if (key == kKeyEnter) key = kKeyDown;
-    if (bar.Move(key)) continue;
-    if (key == 'Y') SetNodeToggle(work, bit);
-    if (key == 'N') ClearBits(work, bit);
-    if (key == kKeySpace) {
-      if (BitsSet(work, bit))
-        ClearBits(work, bit);
-      else
-        SetNodeToggle(work, bit);
-    }
-    if (key == kKeyF1) run.ShowHelp(kNodeTogglesHelp);
-    if (key == kKeyEsc) break;
-    if (key == kKeyF10) {
-      flags = work;
-      break;
-    }
-  }
-  desk.CloseWindow();
+  EditToggles(*run.desk, flags,
+              {"Node Toggles", 5, 16, kNodeToggleRows, kNodeTogglesHelp, SetNodeToggle},
+              [&run](int topic) { run.ShowHelp(topic); });
 }
 
 // ---- Attached areas
 
-constexpr int kAreaScratchKey = 5;
 constexpr int kAreaRows = 10;
 constexpr int kAreaRowWidth = 74;
-
-// The node may use the area: a member of its group, sharing a security flag.
-bool NodeMayUse(const NodeRecord& node, const AreaRecord& area) {
-  if (area.AreaGroup < 1 || area.AreaGroup > kNameCount) return false;
-  if (!node.NodeGroups[area.AreaGroup - 1]) return false;
-  for (int s = 0; s < kNameCount; ++s)
-    if (node.NodeSecFlags[s] && area.AreaSecFlags[s]) return true;
-  return false;
-}
 
 std::string AttachedAreaRow(const AreaRecord& area, int node_id) {
   std::string row =
@@ -133,41 +90,6 @@ std::string AttachedAreaRow(const AreaRecord& area, int node_id) {
   if (SendsTo(area, node_id)) row[1] = 'S';
   if (ReceivesFrom(area, node_id)) row[2] = 'R';
   return row;
-}
-
-// The areas' scratch index holds NumKey(0) for every area, which the database
-// layer removes again when an area is deleted; the list adds NumKey(10) entries
-// beside them and takes them out when it closes, so that other programs working on
-// the areas meanwhile find the index as they expect.
-std::vector<uint32_t> ListedAreas(AreaDatabase& db) {
-  std::vector<uint32_t> refs;
-  const std::string mark = NumKey(10);
-  db.Kit()->Browse(kAreaScratchKey, mark, mark, true, [&](uint32_t ref, const std::string&) {
-    refs.push_back(ref);
-    return true;
-  });
-  return refs;
-}
-
-void DropListedAreas(AreaDatabase& db) {
-  db.Lock();
-  for (uint32_t ref : ListedAreas(db)) db.DeleteKey(kAreaScratchKey, ref, NumKey(10));
-  db.Unlock();
-}
-
-// The areas the node may use, in name order, marked in the scratch index.
-std::vector<uint32_t> BuildAreaList(AreaDatabase& db, const NodeRecord& node) {
-  DropListedAreas(db);  // left by a run that ended in the middle
-  std::vector<uint32_t> refs;
-  uint32_t ref = 0;
-  std::string key;
-  db.ClearKey(1);
-  while (db.NextKey(1, &ref, &key))
-    if (NodeMayUse(node, db.ReadArea(ref))) refs.push_back(ref);
-  db.Lock();
-  for (uint32_t r : refs) db.AddKey(kAreaScratchKey, r, NumKey(10));
-  db.Unlock();
-  return refs;
 }
 
 class AttachedAreaList {
@@ -181,7 +103,7 @@ class AttachedAreaList {
       KeyCode key = UpCaseKey(desk_.ReadKeyCode());
       if (key == kKeyEnter || key == kKeyEsc) return;
       if (key == 'S' || key == 'R') Toggle(key == 'S');
-      Move(key);
+      bar_.Move(key, count(), kAreaRows);
     }
   }
 
@@ -190,7 +112,7 @@ class AttachedAreaList {
 
   void Draw() {
     for (int r = 0; r < kAreaRows; ++r) {
-      const int index = top_ + r;
+      const int index = bar_.top + r;
       std::string text(kAreaRowWidth, ' ');
       if (index < count()) {
         uint8_t buf[kAreaRecordSize];
@@ -198,18 +120,19 @@ class AttachedAreaList {
                    ? AttachedAreaRow(DecodeAreaRecord(buf), node_id_)
                    : PadRight(kLockedNodeRow, kAreaRowWidth);
       }
-      desk_.WriteAt(2, r + 2, text, kValueFg, index == current_ ? kBarBg : kFrameBg);
+      desk_.WriteAt(2, r + 2, text, kValueFg, index == bar_.current ? kBarBg : kFrameBg);
     }
     desk_.Flush();
   }
 
   // Flips the node in the area under the bar and stores the area at once.
   void Toggle(bool send) {
-    if (current_ >= count()) return;
+    if (bar_.current >= count()) return;
+    const uint32_t ref = refs_[bar_.current];
     uint8_t buf[kAreaRecordSize];
-    if (db_.Kit()->GetRecord(refs_[current_], buf) != isam::kOk) return;
+    if (db_.Kit()->GetRecord(ref, buf) != isam::kOk) return;
     db_.Lock();
-    AreaRecord stored = db_.ReadArea(refs_[current_]);
+    AreaRecord stored = db_.ReadArea(ref);
     AreaRecord changed = stored;
     NodeSet& set = send ? changed.SendTo : changed.ReceiveFrom;
     if (InNodeSet(set, node_id_))
@@ -220,27 +143,11 @@ class AttachedAreaList {
     db_.Unlock();
   }
 
-  void Move(KeyCode key) {
-    const int last = std::max(0, count() - 1);
-    switch (key) {
-      case kKeyUp: current_ = std::max(0, current_ - 1); break;
-      case kKeyDown: current_ = std::min(last, current_ + 1); break;
-      case kKeyPgUp: current_ = std::max(0, current_ - kAreaRows); break;
-      case kKeyPgDn: current_ = std::min(last, current_ + kAreaRows); break;
-      case kKeyHome: current_ = 0; break;
-      case kKeyEnd: current_ = last; break;
-      default: return;
-    }
-    if (current_ < top_) top_ = current_;
-    if (current_ >= top_ + kAreaRows) top_ = current_ - kAreaRows + 1;
-  }
-
   Desktop& desk_;
   AreaDatabase& db_;
   int node_id_;
   std::vector<uint32_t> refs_;
-  int current_ = 0;
-  int top_ = 0;
+  ListCursor bar_;
 };
 
 bool SameNode(const NodeRecord& a, const NodeRecord& b) {
@@ -285,22 +192,11 @@ class NodeManager {
 };
 
 bool NodeManager::OfferToCreate() {
-  desk_.OpenWindow("ALLNODES.DAT Not Found",
-                   "~<ESC>~-Quit  ~Y~-Create file  ~N~-Don't Create file and quit", 11, 9, 69,
-                   18, kFrameFg, kFrameBg);
-  const char* lines[] = {"Zelkor's Node Manager D-Base file was not found!", nullptr,
-                         "This could be because your Data Directory in Path",
-                         "setup in incorrect!  If this is the case then input",
-                         "The proper directory.  If the proper directory is there",
-                         "then choose to create the file!"};
-  for (int i = 0; i < 6; ++i)
-    if (lines[i]) desk_.WriteAt(2, i + 1, lines[i], kValueFg, kFrameBg);
-  desk_.Flush();
-  KeyCode key;
-  do key = UpCaseKey(desk_.ReadKeyCode());
-  while (key != 'Y' && key != 'N' && key != kKeyEsc);
+  const bool create = AskToCreateFile(desk_, "ALLNODES.DAT Not Found",
+                                      "Zelkor's Node Manager D-Base file was not found!",
+                                      MissingFileHint::kWrongDataDirectory);
   desk_.CloseWindow();
-  return key == 'Y';
+  return create;
 }
 
 void NodeManager::DrawForm() {
@@ -437,11 +333,13 @@ void NodeManager::AttachedAreas(const NodeRecord& node) {
   std::unique_ptr<AreaDatabase> areas;
   if (FileExists(ResolveName(run_.config.DataDir, "ALLAREAS.DAT"))) areas = OpenAreas();
   if (areas) {
-    std::vector<uint32_t> listed = BuildAreaList(*areas, node);
+    // The areas the node may use, in name order.
+    std::vector<uint32_t> listed = MarkScratchList(
+        *areas, [&](uint32_t ref) { return NodeMayUseArea(node, areas->ReadArea(ref)); });
     desk_.SetStatusLine(kAttachStatus);
     desk_.Flush();
     AttachedAreaList(desk_, *areas, node.NodeId, std::move(listed)).Run();
-    DropListedAreas(*areas);
+    DropScratchMarks(*areas);
     areas->Close();
   } else {
     MessageBox(desk_, "Unable to open Area Database.");

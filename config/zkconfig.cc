@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/create_prompt.h"
 #include "config/main_menu.h"
 #include "core/console.h"
 #include "core/halt.h"
@@ -43,22 +44,10 @@ void OpenTextWindow(Desktop& desk, std::string_view title, std::string_view stat
 // "ZKCONFIG.DAT Not Found": Y creates the file, N or Esc ends the program (0).
 void OfferToCreateConfig(ConfigRun& run) {
   Desktop& desk = *run.desk;
-  desk.OpenWindow("ZKCONFIG.DAT Not Found",
-                  "~<ESC>~-Quit  ~Y~-Create file  ~N~-Don't Create file and quit", 12, 9,
-                  67, 18, kFrameFg, kFrameBg);
-  desk.WriteAt(2, 1, "Zelkor Config's configuration file was not found!", kValueFg,
-               kFrameBg);
-  const char* const lines[] = {"This could be because your not running ZkConfig from",
-                               "Zelkor's home directory!  If this is the case quit",
-                               "The program and change directory.  If you are in the",
-                               "proper directory then choose to create the file."};
-  for (int i = 0; i < 4; ++i) desk.WriteAt(2, 3 + i, lines[i], kValueFg, kFrameBg);
-  desk.Flush();
-  for (;;) {
-    KeyCode key = UpCaseKey(desk.ReadKeyCode());
-    if (key == 'N' || key == kKeyEsc) HaltProgram(0);
-    if (key == 'Y') break;
-  }
+  if (!AskToCreateFile(desk, "ZKCONFIG.DAT Not Found",
+                       "Zelkor Config's configuration file was not found!",
+                       MissingFileHint::kNotInHomeDirectory))
+    HaltProgram(0);
   uint8_t image[kConfigRecordSize];
   EncodeConfig(NewConfigRecord(), image);
   // Whole or not at all: a file of another length would be refused next time.

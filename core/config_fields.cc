@@ -8,17 +8,46 @@
 namespace zk {
 namespace {
 
+using TextMemberPtr = std::string ConfigRecord::*;
+
+// The directory, path and text fields: their names, rules and record members.
+struct TextField {
+  const char* name;
+  ConfigFieldKind kind;
+  size_t max_length;
+  TextMemberPtr member;
+};
+
+constexpr TextField kTextFields[] = {
+    {"WildCatHome", ConfigFieldKind::kDirectory, 60, &ConfigRecord::WildCatHome},
+    {"BadTicDir", ConfigFieldKind::kDirectory, 60, &ConfigRecord::BadTicDir},
+    {"InboundDir", ConfigFieldKind::kDirectory, 60, &ConfigRecord::InboundDir},
+    {"SecInboundDir", ConfigFieldKind::kDirectory, 60, &ConfigRecord::SecInboundDir},
+    {"QueueDir", ConfigFieldKind::kDirectory, 60, &ConfigRecord::QueueDir},
+    {"OutboundTicDir", ConfigFieldKind::kDirectory, 60, &ConfigRecord::OutboundTicDir},
+    {"TemplateDir", ConfigFieldKind::kDirectory, 60, &ConfigRecord::TemplateDir},
+    {"DataDir", ConfigFieldKind::kDirectory, 60, &ConfigRecord::DataDir},
+    {"WorkDir", ConfigFieldKind::kDirectory, 60, &ConfigRecord::WorkDir},
+    {"NetMailDir", ConfigFieldKind::kDirectory, 60, &ConfigRecord::NetMailDir},
+    {"CrcDbaseDir", ConfigFieldKind::kDirectory, 60, &ConfigRecord::CrcDbaseDir},
+    {"LogFile", ConfigFieldKind::kFilePath, 65, &ConfigRecord::LogFile},
+    {"AliasFile", ConfigFieldKind::kFilePath, 65, &ConfigRecord::AliasFile},
+    {"RunLaterFile", ConfigFieldKind::kFilePath, 65, &ConfigRecord::RunLaterFile},
+    {"Uploader", ConfigFieldKind::kText, 25, &ConfigRecord::Uploader},
+};
+
+// The record member of the text field of that name (one of kTextFields).
+TextMemberPtr TextMember(std::string_view name) {
+  for (const TextField& t : kTextFields)
+    if (name == t.name) return t.member;
+  return nullptr;
+}
+
 std::vector<ConfigFieldInfo> BuildFieldList() {
   std::vector<ConfigFieldInfo> list;
   for (int i = 0; i <= 20; ++i)
     list.push_back({"Address[" + std::to_string(i) + "]", ConfigFieldKind::kAddress, 0});
-  for (const char* name : {"WildCatHome", "BadTicDir", "InboundDir", "SecInboundDir",
-                           "QueueDir", "OutboundTicDir", "TemplateDir", "DataDir",
-                           "WorkDir", "NetMailDir", "CrcDbaseDir"})
-    list.push_back({name, ConfigFieldKind::kDirectory, 60});
-  for (const char* name : {"LogFile", "AliasFile", "RunLaterFile"})
-    list.push_back({name, ConfigFieldKind::kFilePath, 65});
-  list.push_back({"Uploader", ConfigFieldKind::kText, 25});
+  for (const TextField& t : kTextFields) list.push_back({t.name, t.kind, t.max_length});
   list.push_back({"PercentToFail", ConfigFieldKind::kByte, 3});
   list.push_back({"NetMailConf", ConfigFieldKind::kWord, 5});
   list.push_back({"GmtOffset", ConfigFieldKind::kSignedByte, 4});
@@ -27,34 +56,6 @@ std::vector<ConfigFieldInfo> BuildFieldList() {
     list.push_back({"AreaMgrName[" + std::to_string(i) + "]", ConfigFieldKind::kName, 15});
   list.push_back({"HelpOnBadReq", ConfigFieldKind::kYesNo, 0});
   return list;
-}
-
-// The directory or path string field of that name, or nullptr.
-std::string* TextField(ConfigRecord* rec, std::string_view name) {
-  struct Entry {
-    const char* name;
-    std::string ConfigRecord::*member;
-  };
-  static const Entry kEntries[] = {
-      {"WildCatHome", &ConfigRecord::WildCatHome},
-      {"BadTicDir", &ConfigRecord::BadTicDir},
-      {"InboundDir", &ConfigRecord::InboundDir},
-      {"SecInboundDir", &ConfigRecord::SecInboundDir},
-      {"QueueDir", &ConfigRecord::QueueDir},
-      {"OutboundTicDir", &ConfigRecord::OutboundTicDir},
-      {"TemplateDir", &ConfigRecord::TemplateDir},
-      {"DataDir", &ConfigRecord::DataDir},
-      {"WorkDir", &ConfigRecord::WorkDir},
-      {"NetMailDir", &ConfigRecord::NetMailDir},
-      {"CrcDbaseDir", &ConfigRecord::CrcDbaseDir},
-      {"LogFile", &ConfigRecord::LogFile},
-      {"AliasFile", &ConfigRecord::AliasFile},
-      {"RunLaterFile", &ConfigRecord::RunLaterFile},
-      {"Uploader", &ConfigRecord::Uploader},
-  };
-  for (const Entry& e : kEntries)
-    if (name == e.name) return &(rec->*e.member);
-  return nullptr;
 }
 
 // The number in brackets of "Name[N]".
@@ -154,26 +155,29 @@ bool SetConfigField(ConfigRecord* rec, std::string_view name, std::string_view v
     *error = field->name + ": " + why;
     return false;
   };
+  auto too_long = [&] {
+    return refuse("longer than " + std::to_string(field->max_length) + " characters");
+  };
   switch (field->kind) {
     case ConfigFieldKind::kDirectory:
       if (!AllIn(value, IsDirectoryChar)) return refuse("not a directory path");
-      if (value.size() > field->max_length) return refuse("longer than 60 characters");
-      *TextField(rec, field->name) = NormalizeDirectory(value, field->max_length);
+      if (value.size() > field->max_length) return too_long();
+      rec->*TextMember(field->name) = NormalizeDirectory(value, field->max_length);
       return true;
     case ConfigFieldKind::kFilePath:
       if (!AllIn(value, IsFilePathChar)) return refuse("not a file path");
-      if (value.size() > field->max_length) return refuse("longer than 65 characters");
-      *TextField(rec, field->name) = std::string(value);
+      if (value.size() > field->max_length) return too_long();
+      rec->*TextMember(field->name) = std::string(value);
       return true;
     case ConfigFieldKind::kText:
       if (!AllIn(value, IsTextChar)) return refuse("holds a character the field refuses");
-      if (value.size() > field->max_length) return refuse("longer than 25 characters");
-      *TextField(rec, field->name) = std::string(value);
+      if (value.size() > field->max_length) return too_long();
+      rec->*TextMember(field->name) = std::string(value);
       return true;
     case ConfigFieldKind::kName: {
       if (!AllIn(value, IsTextChar)) return refuse("holds a character the field refuses");
       std::string name_value = NormalizeAreaMgrName(value);
-      if (name_value.size() > field->max_length) return refuse("longer than 15 characters");
+      if (name_value.size() > field->max_length) return too_long();
       rec->AreaMgrName[IndexOf(field->name) - 1] = name_value;
       return true;
     }
@@ -218,7 +222,7 @@ std::string ConfigFieldText(const ConfigRecord& rec, const ConfigFieldInfo& fiel
     case ConfigFieldKind::kDirectory:
     case ConfigFieldKind::kFilePath:
     case ConfigFieldKind::kText:
-      return *TextField(const_cast<ConfigRecord*>(&rec), field.name);
+      return rec.*TextMember(field.name);
     case ConfigFieldKind::kName:
       return rec.AreaMgrName[IndexOf(field.name) - 1];
     case ConfigFieldKind::kByte:

@@ -83,9 +83,9 @@ void DupeDatabase::FatalError(std::string_view message) {
 bool DupeDatabase::FindFile(const std::string& area_tag, uint32_t crc, uint64_t size,
                             DupeRecord* rec) {
   uint32_t ref = 0;
-  if (!FindKey(1, DupeFileKey(area_tag, crc, size), &ref)) return false;
   uint8_t buf[kDupeRecordSize];
-  ReadRecord(ref, buf);
+  if (!FindRecord(1, DupeFileKey(area_tag, crc, size), &ref, rec ? buf : nullptr))
+    return false;
   if (rec) *rec = DecodeDupeRecord(buf);
   return true;
 }

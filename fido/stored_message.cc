@@ -91,6 +91,17 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Creates `path` exclusively and writes the message into it; a failed write takes
+// the file back. Returns a DOS code (kDosFileExists when the name is taken).
+int CreateWithMessage(const std::string& path, const std::string& bytes) {
+  File file;
+  if (int err = file.Create(path, ShareMode::kExclusive, /*exclusive=*/true)) return err;
+  int err = file.Write(bytes.data(), bytes.size());
+  if (int close_err = file.Close(); err == kDosOk) err = close_err;
+  if (err != kDosOk) DeleteFile(path);
+  return err;
+}
+
 // Writes the message bytes to a hidden temporary name in `dir` (no "*.msg" reader
 // picks it up). False, with nothing left behind and `temporary` empty, when it
 // cannot be written whole.
@@ -99,32 +110,16 @@ bool WriteTemporaryMessage(const std::string& dir, const std::string& bytes,
   for (int attempt = 0; attempt < kMaxTemporaryAttempts; ++attempt) {
     std::string name = dir + ".zk-msg-" + std::to_string(getpid()) + "-" +
                        std::to_string(RandomBetween(0, 999999)) + ".tmp";
-    File file;
-    int err = file.Create(name, ShareMode::kExclusive, /*exclusive=*/true);
+    int err = CreateWithMessage(name, bytes);
     if (err == kDosFileExists) continue;
-    if (err) break;
-    err = file.Write(bytes.data(), bytes.size());
-    if (int close_err = file.Close(); err == kDosOk) err = close_err;
     if (err == kDosOk) {
       *temporary = name;
       return true;
     }
-    DeleteFile(name);
     break;
   }
   temporary->clear();
   return false;
-}
-
-// Creates `path` exclusively and writes the message into it; a failed write takes
-// the file back. Returns a DOS code (kDosFileExists when the number is taken).
-int CreateNumbered(const std::string& path, const std::string& bytes) {
-  File file;
-  if (int err = file.Create(path, ShareMode::kExclusive, /*exclusive=*/true)) return err;
-  int err = file.Write(bytes.data(), bytes.size());
-  if (int close_err = file.Close(); err == kDosOk) err = close_err;
-  if (err != kDosOk) DeleteFile(path);
-  return err;
 }
 
 // The ways a message is written before it takes its number, in the order they are
@@ -179,7 +174,7 @@ class StagedMessage {
       case Staging::kBeside:
         return CurrentFileSystem().Link(temporary_, path);
       case Staging::kInPlace:
-        return CreateNumbered(path, bytes_);
+        return CreateWithMessage(path, bytes_);
     }
     return kDosInvalidFunction;
   }

@@ -14,12 +14,6 @@ std::string OptionValue(const std::string& arg, size_t kept) {
   return arg.substr(kValueStart, kept);
 }
 
-bool IsAddressText(const std::string& text) {
-  for (char c : text)
-    if (c < '.' || c > ':') return false;
-  return true;
-}
-
 bool IsEmptyAddress(const FidoAddress& a) { return a == FidoAddress{}; }
 
 // "AKA" followed by one to three digits naming entry 1 to 20.

@@ -50,12 +50,16 @@ uint32_t SectionsFor(uint32_t length, uint32_t slot_length) {
   return 1 + (body - head + more - 1) / more;
 }
 
-int DataFile::ReadHeader() {
+int ReadDatHeader(const File& file, DatHeader* h) {
   uint8_t buf[kDatHeaderSize];
   size_t got = 0;
-  if (file_.ReadAt(0, buf, sizeof buf, &got) != 0) return kDataIoError;
+  if (file.ReadAt(0, buf, sizeof buf, &got) != 0) return kDataIoError;
   if (got != sizeof buf) return kCorruptData;
-  if (int st = DecodeDatHeader(buf, &header_)) return st;
+  return DecodeDatHeader(buf, h);
+}
+
+int DataFile::ReadHeader() {
+  if (int st = ReadDatHeader(file_, &header_)) return st;
   if (header_.record_length != record_length_) return kCorruptData;
   int err = 0;
   int64_t size = file_.Size(&err);

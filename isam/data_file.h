@@ -65,6 +65,10 @@ struct DatHeader {
 void EncodeDatHeader(const DatHeader& h, uint8_t* out /* kDatHeaderSize */);
 // kOk, or kCorruptData when the magic, version or counts do not hold together.
 int DecodeDatHeader(const uint8_t* in, DatHeader* h);
+// The header of an open NAME.DAT, read and decoded: kDataIoError when it cannot be
+// read, kCorruptData when the file is too short or the header does not hold
+// together. Not checked against a record length or the file's size.
+int ReadDatHeader(const File& file, DatHeader* h);
 
 // Sections a variable-length record of `length` bytes needs in slots of
 // `slot_length` bytes.

@@ -72,11 +72,6 @@ int UnlockRegion(File& file, uint64_t offset, uint64_t length) {
 }
 
 int CreateFileBlock(const std::string& name, uint32_t record_length,
-                    const std::vector<KeyDescriptor>& keys) {
-  return CreateFileBlock(name, record_length, keys, 0);
-}
-
-int CreateFileBlock(const std::string& name, uint32_t record_length,
                     const std::vector<KeyDescriptor>& keys, uint32_t change_count) {
   if (!ValidLayout(record_length, keys)) return SetIsamStatus(kBadParameter);
   // Both files are written under temporary names and moved into place, the index
@@ -249,12 +244,8 @@ int FileBlock::Open(const std::string& name, bool read_only, bool save_mode,
   // The layout comes from the files themselves, read under a shared lock.
   if (!LockPair(fb->dat_, LockKind::kShared))
     return SetIsamStatus(kLockConflict);
-  uint8_t head[kDatHeaderSize];
-  size_t got = 0;
   DatHeader dh;
-  int st = fb->dat_.ReadAt(0, head, sizeof head, &got) != 0 ? kDataIoError
-           : got != sizeof head                             ? kCorruptData
-                                                            : DecodeDatHeader(head, &dh);
+  int st = ReadDatHeader(fb->dat_, &dh);
   if (st == kOk) {
     fb->record_length_ = dh.record_length;
     DataFile data(fb->dat_, dh.record_length);
@@ -631,12 +622,8 @@ int FileBlock::ChangeCount(uint32_t* count) {
   // Only the header's 32 bytes: the counter needs neither the file size nor the
   // index header.
   if (!locked_ && !LockPair(dat_, LockKind::kShared)) return SetIsamStatus(kLockConflict);
-  uint8_t head[kDatHeaderSize];
-  size_t got = 0;
   DatHeader h;
-  int st = dat_.ReadAt(0, head, sizeof head, &got) != 0 ? kDataIoError
-           : got != sizeof head                         ? kCorruptData
-                                                        : DecodeDatHeader(head, &h);
+  int st = ReadDatHeader(dat_, &h);
   if (!locked_) UnlockPair(dat_);
   if (st == kOk && h.record_length != record_length_) st = kCorruptData;
   if (st == kOk) *count = h.change_count;

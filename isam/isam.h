@@ -95,12 +95,10 @@ struct KeyDescriptor {
 
 // Creates NAME.DAT and NAME.IX afresh (replacing existing files). `record_length`
 // is the slot length; variable-length records are stored in slots of this length.
+// The data file's change counter starts at `change_count` (a fresh pair at 0; a
+// rebuild carries the old pair's counter on).
 int CreateFileBlock(const std::string& name, uint32_t record_length,
-                    const std::vector<KeyDescriptor>& keys);
-// The same with the data file's change counter starting at `change_count` (a fresh
-// pair starts at 0; a rebuild carries the old pair's counter on).
-int CreateFileBlock(const std::string& name, uint32_t record_length,
-                    const std::vector<KeyDescriptor>& keys, uint32_t change_count);
+                    const std::vector<KeyDescriptor>& keys, uint32_t change_count = 0);
 
 // The position of one key's walk: before the first entry (after ClearKey), or at
 // an entry given by its key text and reference (also a virtual entry between two

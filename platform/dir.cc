@@ -1,9 +1,7 @@
 #include "platform/dir.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,13 +40,29 @@ std::string DirPrefix(const std::string& dir) {
   return dir.back() == '/' ? dir : dir + "/";
 }
 
-FileKind KindOfMode(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::kRegular;
-  if (S_ISLNK(mode)) return FileKind::kSymlink;
-  if (S_ISFIFO(mode)) return FileKind::kFifo;
-  if (S_ISDIR(mode)) return FileKind::kDirectory;
-  if (S_ISSOCK(mode)) return FileKind::kSocket;
-  return FileKind::kDevice;  // character and block devices
+// The entries of `dir` that match `pattern`, sorted by name, each with its size
+// and kind as stat(2) (`follow_links`) or lstat(2) sees it; with `regular_only`
+// only regular files. An entry that is gone by the time it is looked at is left out.
+int ScanDirectory(const std::string& dir, std::string_view pattern, bool follow_links,
+                  bool regular_only, std::vector<DirEntry>* out) {
+  out->clear();
+  std::string prefix = DirPrefix(dir);
+  DIR* d = opendir(prefix.empty() ? "." : prefix.c_str());
+  if (!d) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno);
+  while (struct dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == ".." || !WildcardMatch(pattern, name)) continue;
+    struct stat st;
+    std::string full = prefix + std::string(name);
+    if ((follow_links ? stat(full.c_str(), &st) : lstat(full.c_str(), &st)) != 0) continue;
+    if (regular_only && !S_ISREG(st.st_mode)) continue;
+    out->push_back(
+        {std::string(name), static_cast<uint64_t>(st.st_size), KindOfMode(st.st_mode)});
+  }
+  closedir(d);
+  std::sort(out->begin(), out->end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return out->empty() ? kDosNoMoreFiles : kDosOk;
 }
 
 }  // namespace
@@ -60,83 +74,12 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 
 int FindFiles(const std::string& dir, std::string_view pattern,
               std::vector<DirEntry>* out) {
-  out->clear();
-  std::string prefix = DirPrefix(dir);
-  DIR* d = opendir(prefix.empty() ? "." : prefix.c_str());
-  if (!d) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno);
-  while (struct dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (!WildcardMatch(pattern, name)) continue;
-    struct stat st;
-    std::string full = prefix + std::string(name);
-    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    out->push_back({std::string(name), static_cast<uint64_t>(st.st_size)});
-  }
-  closedir(d);
-  std::sort(out->begin(), out->end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return out->empty() ? kDosNoMoreFiles : kDosOk;
+  return ScanDirectory(dir, pattern, /*follow_links=*/true, /*regular_only=*/true, out);
 }
 
 int FindEntries(const std::string& dir, std::string_view pattern,
                 std::vector<DirEntry>* out) {
-  out->clear();
-  std::string prefix = DirPrefix(dir);
-  DIR* d = opendir(prefix.empty() ? "." : prefix.c_str());
-  if (!d) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno);
-  while (struct dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name == "." || name == ".." || !WildcardMatch(pattern, name)) continue;
-    struct stat st;
-    std::string full = prefix + std::string(name);
-    if (lstat(full.c_str(), &st) != 0) continue;  // gone meanwhile
-    out->push_back(
-        {std::string(name), static_cast<uint64_t>(st.st_size), KindOfMode(st.st_mode)});
-  }
-  closedir(d);
-  std::sort(out->begin(), out->end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return out->empty() ? kDosNoMoreFiles : kDosOk;
-}
-
-FileKind InboundFileKind(const std::string& path, uint64_t* size) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return FileKind::kMissing;
-  if (!S_ISREG(st.st_mode)) return KindOfMode(st.st_mode);
-  // The entry may have been replaced between the look and the open: the open
-  // neither follows a link nor waits on a FIFO, and fstat tells what was opened.
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ELOOP) return FileKind::kSymlink;
-    // An unreadable regular file is still a regular file: the readers report it.
-    return errno == ENOENT ? FileKind::kMissing : FileKind::kRegular;
-  }
-  bool ok = fstat(fd, &st) == 0;
-  close(fd);
-  if (!ok) return FileKind::kRegular;
-  if (size) *size = static_cast<uint64_t>(st.st_size);
-  return KindOfMode(st.st_mode);
-}
-
-const char* FileKindText(FileKind kind) {
-  switch (kind) {
-    case FileKind::kMissing:
-      return "missing";
-    case FileKind::kRegular:
-      return "a regular file";
-    case FileKind::kSymlink:
-      return "a symbolic link";
-    case FileKind::kFifo:
-      return "a FIFO";
-    case FileKind::kDevice:
-      return "a device";
-    case FileKind::kDirectory:
-      return "a directory";
-    case FileKind::kSocket:
-      return "a socket";
-  }
-  return "not a regular file";
+  return ScanDirectory(dir, pattern, /*follow_links=*/false, /*regular_only=*/false, out);
 }
 
 int ListFileNames(const std::string& dir, std::string_view pattern,

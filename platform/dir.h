@@ -14,10 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zk {
+#include "platform/file_kind.h"
 
-// What a directory entry is, looked at without following a symbolic link.
-enum class FileKind { kMissing, kRegular, kSymlink, kFifo, kDevice, kDirectory, kSocket };
+namespace zk {
 
 struct DirEntry {
   std::string name;  // as stored on disk
@@ -43,15 +42,6 @@ int FindFiles(const std::string& dir, std::string_view pattern,
 // where anything but a regular file is bad input to be reported.
 int FindEntries(const std::string& dir, std::string_view pattern,
                 std::vector<DirEntry>* out);
-
-// The kind of `path`, looked at without following a link, and opened (read-only,
-// without following a link, without blocking, so that a FIFO or a device cannot
-// hang the caller) only when it is a regular file, to confirm that it still is
-// one. `size` receives a regular file's size.
-FileKind InboundFileKind(const std::string& path, uint64_t* size = nullptr);
-// "a symbolic link", "a FIFO", "a device", "a directory", "a socket", "missing",
-// "a regular file".
-const char* FileKindText(FileKind kind);
 
 // Like FindFiles, for callers that need the names only: entries whose directory
 // record says they are regular files are not looked at one by one, so a directory

@@ -75,12 +75,9 @@ bool MoveToBad(const std::string& dir, const std::string& tic_name,
                     "! Unable to move tic file to BAD DIRECTORY : " + bad_dir + tic_name);
   // A file name that is not a plain name was never ours to touch. The file keeps
   // the name it has on disk ("hello.zip" for a TIC that says HELLO.ZIP).
-  if (plain) {
-    const std::string& source = file_source;
-    if (!MoveFile(source, bad_dir + FileNamePart(source)))
-      return FailMove("Unable to move BAD file to Bad Directory",
-                      "! Unable to move BAD file to: " + bad_dir + file_name);
-  }
+  if (plain && !MoveFile(file_source, bad_dir + FileNamePart(file_source)))
+    return FailMove("Unable to move BAD file to Bad Directory",
+                    "! Unable to move BAD file to: " + bad_dir + file_name);
   ConsoleLine("File Successfully moved to BadTic Directory");
   LogLine("* File and Tic file Successfully moved to BadTic Directory");
   return true;

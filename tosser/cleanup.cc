@@ -4,8 +4,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "core/console.h"
 #include "core/bytes.h"
+#include "core/console.h"
 #include "core/log.h"
 #include "fido/stored_message.h"
 #include "platform/dir.h"
@@ -14,7 +14,6 @@
 
 namespace zk {
 namespace {
-
 
 struct CleanupTexts {
   const char* screen_heading;

@@ -30,12 +30,6 @@ bool MatchWord(const std::string& upper, const Word (&table)[3], uint16_t* bits)
   return false;
 }
 
-bool IsAddressText(std::string_view text) {
-  for (char c : text)
-    if (c < '.' || c > ':') return false;
-  return true;
-}
-
 // One part of a notify address: at most six characters are read, all digits.
 bool ReadAddressPart(std::string_view text, uint16_t* value) {
   text = text.substr(0, kAddressPartDigits);
@@ -51,6 +45,12 @@ bool ReadAddressPart(std::string_view text, uint16_t* value) {
 }
 
 }  // namespace
+
+bool IsAddressText(std::string_view text) {
+  for (char c : text)
+    if (c < '.' || c > ':') return false;
+  return true;
+}
 
 std::vector<std::string> NotifyArguments(const std::vector<std::string>& args,
                                          uint16_t commands) {

@@ -26,6 +26,9 @@ struct CommandLine {
 // Parses the arguments after the program name.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// True when `text` is made of ".", "/", digits and ":" only (the empty text too).
+bool IsAddressText(std::string_view text);
+
 // Reads zone:net/node or zone:net/node.point as the notify pass does; false for
 // any other text.
 bool ReadNotifyAddress(std::string_view text, FidoAddress* address);

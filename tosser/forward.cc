@@ -164,10 +164,6 @@ bool SendToDownlink(const TossContext& ctx, const Downlink& d, const TicRecord& 
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<FidoAddress> SeenbyAddressesOf(TicLineReader& lines) {
   std::vector<FidoAddress> seen;
   for (std::string line; lines.Next(&line);) {

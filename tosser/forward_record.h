@@ -43,7 +43,6 @@ class ForwardRecord {
 
   bool complete() const { return complete_; }
   bool Sent(const FidoAddress& downlink) const;
-  int sent_count() const { return static_cast<int>(sent_.size()); }
 
   // Notes that `downlink` has its messages; false (with nothing noted) when the
   // record cannot be written.

@@ -56,7 +56,6 @@ class ProgramRun {
   // The run's status screen (tosser/status_screen.h); the exit procedure closes it.
   void OpenStatusScreen(std::string_view title, std::string_view subtitle);
 
-  const std::string& program_path() const { return program_path_; }
   const std::vector<std::string>& args() const { return args_; }
   const ConfigRecord& config() const { return config_; }
   // What the TIC pipeline and the forwarding work with; valid once the databases

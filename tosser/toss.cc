@@ -56,10 +56,17 @@ struct TicInHand {
 
 void NextTic() { LogLine("* Processing Next Tic File"); }
 
-void MoveToBadAndReport(const TicInHand& t) {
-  if (MoveToBad(t.dir, t.tic.TicName, t.tic.File, t.ctx.config->BadTicDir,
-                t.Switch(kSwitchTossBad)))
+// Moves the TIC `tic_name` of `dir` to the bad directory, with its file unless
+// `file_name` is empty (a TIC that goes alone).
+void MoveToBadAndReport(const TossContext& ctx, const std::string& dir,
+                        const std::string& tic_name, const std::string& file_name) {
+  if (MoveToBad(dir, tic_name, file_name, ctx.config->BadTicDir,
+                (ctx.switches & kSwitchTossBad) != 0))
     NextTic();
+}
+
+void MoveToBadAndReport(const TicInHand& t) {
+  MoveToBadAndReport(t.ctx, t.dir, t.tic.TicName, t.tic.File);
 }
 
 // A name as the log shows it: control characters as "?", a very long one cut.
@@ -81,9 +88,7 @@ bool RefuseUnusableName(const TicInHand& t) {
     ++Counters(t.ctx).Bad;
     ConsoleLine("File specified in " + t.tic.TicName + " " + fault + ".");
     LogLine("! File name in TIC file " + fault + ": \"" + NameForLog(*name) + "\"");
-    if (MoveToBad(t.dir, t.tic.TicName, "", t.ctx.config->BadTicDir,
-                  t.Switch(kSwitchTossBad)))
-      NextTic();
+    MoveToBadAndReport(t.ctx, t.dir, t.tic.TicName, "");
     return true;
   }
   return false;
@@ -316,9 +321,7 @@ bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::str
     ConsoleLine("Tic file " + entry.name + " is too large, not read");
     LogLine("! TIC file '" + entry.name + "' is larger than " +
             std::to_string(kMaxTicSize) + " bytes: not read");
-    if (MoveToBad(dir, entry.name, "", ctx.config->BadTicDir,
-                  (ctx.switches & kSwitchTossBad) != 0))
-      NextTic();
+    MoveToBadAndReport(ctx, dir, entry.name, "");
     return false;
   }
   return true;
@@ -334,9 +337,7 @@ bool AcceptDataFile(const TicInHand& t) {
   ConsoleLine("File specified in " + t.tic.TicName + " is " + FileKindText(kind) + ".");
   LogLine("! File specified in TIC file is " + std::string(FileKindText(kind)) + ": " +
           t.FilePath() + " left where it is");
-  if (MoveToBad(t.dir, t.tic.TicName, "", t.ctx.config->BadTicDir,
-                t.Switch(kSwitchTossBad)))
-    NextTic();
+  MoveToBadAndReport(t.ctx, t.dir, t.tic.TicName, "");
   return false;
 }
 

@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "db/names.h"
 #include "fido/stored_message.h"
+#include "tests/e2e/crashmail_support.h"
 #include "tests/e2e/zelkor_e2e_support.h"
 
 namespace zk::test {
@@ -57,7 +61,10 @@ class AreaMgrTest : public ::testing::Test {
     AddArea("NOMGR", 1, 16, "1", "No area manager");
     AddArea("NOFLAG", 1, 20, "2", "Other flag");
     AddArea("TWOECHO", 2, 20, "1", "Echo in group 2");
-    WriteFile(inst / "GROUPS.DAT", GroupsFile({"First Group", "Second Group"}));
+    NameList groups;
+    groups[0] = "First Group";
+    groups[1] = "Second Group";
+    ASSERT_TRUE(WriteGroupNames(inst / "GROUPS.DAT", groups));
   }
 
   void AddNode(const std::string& address, const std::string& sysop,
@@ -76,14 +83,6 @@ class AreaMgrTest : public ::testing::Test {
     inst.Admin({"area", "add", "--tag", tag, "--desc", desc, "--group",
                 std::to_string(group), "--flags", std::to_string(flags), "--secflags",
                 secflags});
-  }
-  static std::string GroupsFile(const std::vector<std::string>& names) {
-    std::string bytes(1940, '\0');
-    for (size_t i = 0; i < names.size(); ++i) {
-      bytes[i * 97] = static_cast<char>(names[i].size());
-      bytes.replace(i * 97 + 1, names[i].size(), names[i]);
-    }
-    return bytes;
   }
 
   // Posts a request to the netmail conference; the text's "\n" become CR.
@@ -603,7 +602,7 @@ TEST_F(AreaMgrTest, BadTemplatesGiveClearResults) {
 // crashmail reads our replies and notify messages from the netmail directory and
 // packs them for the node, as it does with our file attaches.
 TEST_F(AreaMgrTest, CrashmailRoutesOurRepliesToTheNode) {
-  if (system("command -v crashmail >/dev/null 2>&1") != 0)
+  if (!CrashmailInstalled())
     GTEST_SKIP() << "crashmail is not installed (scripts/bootstrap.sh installs it)";
   inst.Admin({"node", "set", "2:250/200", "--flags", "29"});
   Post("+OPEN\n");
@@ -611,33 +610,12 @@ TEST_F(AreaMgrTest, CrashmailRoutesOurRepliesToTheNode) {
   Run({"NOTIFY"});
   ASSERT_EQ(Replies().size(), 2u);
   TempDir cm;
-  for (const char* sub : {"outbound", "inbound", "tmp"})
-    ASSERT_EQ(system(("mkdir -p " + (cm / sub)).c_str()), 0);
-  std::string p;
-  auto line = [&](const std::string& s) { p += s + "\n"; };
-  line("SYSOP \"Test Sysop\"");
-  line("LOGFILE \"" + (cm / "crashmail.log") + "\"");
-  line("LOGLEVEL 3");
-  line("DUPEFILE \"" + (cm / "dupes") + "\" 200");
-  line("DUPEMODE IGNORE");
-  line("DEFAULTZONE 2");
-  line("INBOUND \"" + (cm / "inbound") + "\"");
-  line("OUTBOUND \"" + (cm / "outbound") + "\"");
-  line("TEMPDIR \"" + (cm / "tmp") + "\"");
-  line("CREATEPKTDIR \"" + (cm / "tmp") + "\"");
-  line("PACKETDIR \"" + (cm / "outbound") + "\"");
-  line("STATSFILE \"" + (cm / "stats") + "\"");
-  line("AKA 2:250/100.0");
-  line("DOMAIN \"FidoNet\"");
-  line("NODE 2:250/200.0 \"\" \"\"");
-  line("ROUTE \"2:250/200.0\" \"2:250/200.0\" 2:250/100.0");
-  line("NETMAIL \"NETMAIL\" 2:250/100.0 MSG \"" + (inst / "netmail") + "\"");
-  WriteFile(cm / "crashmail.prefs", p);
-  RunOptions options;
-  options.cwd = cm.path();
-  RunResult r = RunProgram(
-      {"/bin/sh", "-c", "crashmail SCAN SETTINGS " + (cm / "crashmail.prefs")}, options);
-  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  CrashmailSetup setup;
+  setup.dir = cm.path();
+  setup.netmail_dir = inst / "netmail";
+  setup.nodes = {"2:250/200.0"};
+  std::map<std::string, std::set<std::string>> flows;
+  ASSERT_TRUE(RunCrashmailScan(setup, &flows));
   // One packet of netmail for 2:250/200 (net 250 = 0xfa, node 200 = 0xc8) holds
   // both messages.
   const std::string log = ReadFileOrEmpty(cm / "crashmail.log");

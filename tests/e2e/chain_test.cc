@@ -69,12 +69,12 @@ struct Chain {
     return JsonLines(inst.Admin({"dump", "files", std::to_string(area)}));
   }
   std::vector<std::string> OutboundTics() const {
-    return NamesMatching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC");
+    return Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC");
   }
   // The subjects of the messages in the netmail directory, one per line.
   std::string Subjects() const {
     std::string all;
-    for (const std::string& m : NamesMatching(inst.Files("netmail"), "[0-9]+\\.msg")) {
+    for (const std::string& m : Matching(inst.Files("netmail"), "[0-9]+\\.msg")) {
       std::string subject = ReadFileOrEmpty(inst / "netmail/" + m).substr(72, 72);
       all += subject.substr(0, subject.find('\0')) + "\n";
     }
@@ -117,8 +117,8 @@ TEST(LongNameTest, BothFormsGoIntoTheAreaUnderAnAliasAndOnUnderTheNameReceived) 
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(JsonField(files[0], "FileName"), c.dos_name);
     EXPECT_EQ(JsonField(files[0], "LongDescription").rfind(kLongName, 0), 0u) << files[0];
-    EXPECT_TRUE(HasText(log, "* " + c.dos_name +
-                                  " Successfully added to WildCat! Area Number 1\r\n"))
+    EXPECT_TRUE(Contains(
+        log, "* " + c.dos_name + " Successfully added to WildCat! Area Number 1\r\n"))
         << log;
     EXPECT_EQ(ReadFileOrEmpty(chain.inst / "RUNLATER.LST"),
               chain.inst / "wildcat/files/1/" + c.dos_name + "\r\n");
@@ -126,13 +126,13 @@ TEST(LongNameTest, BothFormsGoIntoTheAreaUnderAnAliasAndOnUnderTheNameReceived) 
     // On to the downlink under the name the file came by, with the TIC's name
     // lines as received.
     EXPECT_EQ(chain.inst.Files("queue"), std::vector<std::string>{c.disk_name});
-    EXPECT_TRUE(HasText(chain.Subjects(), chain.inst / "queue/" + c.disk_name + "\n"))
+    EXPECT_TRUE(Contains(chain.Subjects(), chain.inst / "queue/" + c.disk_name + "\n"))
         << chain.Subjects();
     std::vector<std::string> tics = chain.OutboundTics();
     ASSERT_EQ(tics.size(), 1u);
     std::string tic = ReadFileOrEmpty(chain.inst / "outtic/" + tics[0]);
     for (const std::string& line : c.name_lines)
-      EXPECT_TRUE(HasText(tic, "\r\n" + line + "\r\n")) << tic;
+      EXPECT_TRUE(Contains(tic, "\r\n" + line + "\r\n")) << tic;
   }
 }
 
@@ -197,9 +197,9 @@ TEST(LongNameTest, APassThroughAreaForwardsUnderTheLongName) {
   EXPECT_TRUE(chain.inst.Files("wildcat/files/1").empty());
   std::vector<std::string> tics = chain.OutboundTics();
   ASSERT_EQ(tics.size(), 1u);
-  EXPECT_TRUE(HasText(ReadFileOrEmpty(chain.inst / "outtic/" + tics[0]),
+  EXPECT_TRUE(Contains(ReadFileOrEmpty(chain.inst / "outtic/" + tics[0]),
                        std::string("\r\nFile ") + kLongName + "\r\n"));
-  EXPECT_TRUE(HasText(chain.Subjects(), chain.inst / "queue/" + kLongName))
+  EXPECT_TRUE(Contains(chain.Subjects(), chain.inst / "queue/" + kLongName))
       << chain.Subjects();
 }
 
@@ -225,7 +225,7 @@ TEST(LongNameTest, NamesThatCannotBeUsedGoToBadOnceWithTheReason) {
     chain.DropTic("BADNAME.TIC", c.name_lines, c.disk_name);
     ASSERT_EQ(chain.inst.Zelkor({"FILE"}).exit_code, 0);
     std::string log = chain.inst.Log();
-    EXPECT_TRUE(HasText(log, c.log_line)) << log;
+    EXPECT_TRUE(Contains(log, c.log_line)) << log;
     EXPECT_TRUE(FileExistsAt(chain.inst / "badtic/BADNAME.TIC"));
     EXPECT_FALSE(FileExistsAt(chain.inst / "inbound/BADNAME.TIC"));
     EXPECT_TRUE(chain.inst.Files("queue").empty());
@@ -239,7 +239,8 @@ TEST(LongNameTest, ANameAMessageSubjectCannotCarryIsNotForwarded) {
   chain.DropTic("BLANK.TIC", {"File my file.zip"}, "my file.zip");
   ASSERT_EQ(chain.inst.Zelkor({"FILE"}).exit_code, 0);
   std::string log = chain.inst.Log();
-  EXPECT_TRUE(HasText(log, "! File name cannot be sent in a file-attach message")) << log;
+  EXPECT_TRUE(Contains(log, "! File name cannot be sent in a file-attach message"))
+      << log;
   EXPECT_TRUE(FileExistsAt(chain.inst / "badtic/BLANK.TIC"));
   EXPECT_TRUE(FileExistsAt(chain.inst / "badtic/my file.zip"));
   EXPECT_TRUE(chain.inst.Files("queue").empty());
@@ -260,7 +261,7 @@ TEST(LongNameTest, ALongNameASubjectCannotCarryGoesOnUnderTheShortName) {
   chain.DropTic("SHORT.TIC", {"File VERYLO~1.GZ", "Lfile " + long_name}, long_name);
   ASSERT_EQ(chain.inst.Zelkor({"FILE"}).exit_code, 0);
   std::string log = chain.inst.Log();
-  EXPECT_FALSE(HasText(log, "! File name cannot be sent")) << log;
+  EXPECT_FALSE(Contains(log, "! File name cannot be sent")) << log;
   EXPECT_TRUE(chain.inst.Files("badtic").empty()) << log;
   EXPECT_TRUE(chain.inst.Files("inbound").empty()) << log;
   EXPECT_EQ(chain.inst.Files("queue"), std::vector<std::string>{"VERYLO~1.GZ"});
@@ -268,9 +269,10 @@ TEST(LongNameTest, ALongNameASubjectCannotCarryGoesOnUnderTheShortName) {
   std::vector<std::string> tics = chain.OutboundTics();
   ASSERT_EQ(tics.size(), 1u);
   std::string tic = ReadFileOrEmpty(chain.inst / "outtic/" + tics[0]);
-  EXPECT_TRUE(HasText(tic, "\r\nFile VERYLO~1.GZ\r\n")) << tic;
-  EXPECT_TRUE(HasText(tic, "\r\nLfile " + long_name + "\r\n")) << tic;
-  EXPECT_TRUE(HasText(chain.Subjects(), chain.inst / "queue/VERYLO~1.GZ")) << chain.Subjects();
+  EXPECT_TRUE(Contains(tic, "\r\nFile VERYLO~1.GZ\r\n")) << tic;
+  EXPECT_TRUE(Contains(tic, "\r\nLfile " + long_name + "\r\n")) << tic;
+  EXPECT_TRUE(Contains(chain.Subjects(), chain.inst / "queue/VERYLO~1.GZ"))
+      << chain.Subjects();
   EXPECT_EQ(chain.inst.Files("wildcat/files/1").size(), 1u);
 }
 
@@ -304,11 +306,13 @@ TEST(LoopTest, ATicWhosePathNamesUsHasLoopedAndGoesToBad) {
     EXPECT_EQ(FileExistsAt(chain.inst / "queue/" + file), !c.looped);
   }
   std::string log = chain.inst.Log();
-  EXPECT_TRUE(HasText(log, "   ! Looped TIC: its Path already names our address "
-                           "2:250/100.0\r\n"))
+  EXPECT_TRUE(Contains(log,
+                       "   ! Looped TIC: its Path already names our address "
+                       "2:250/100.0\r\n"))
       << log;
-  EXPECT_TRUE(HasText(log, "   ! Looped TIC: its Path already names our address "
-                           "2:250/101.0\r\n"))
+  EXPECT_TRUE(Contains(log,
+                       "   ! Looped TIC: its Path already names our address "
+                       "2:250/101.0\r\n"))
       << log;
   EXPECT_EQ(chain.OutboundTics().size(), 2u);  // the two that did not loop
 }
@@ -327,7 +331,7 @@ TEST(RewriteEndToEndTest, TheDownlinksCopySpeaksForTheDownlinkAndForUs) {
                                            "\r\nFrom 2:250/1\r\nTo 2:250/100\r\n");
   WriteFile(inst / "inbound/BARE.ZIP", data);
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
-  std::vector<std::string> tics = NamesMatching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC");
+  std::vector<std::string> tics = Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC");
   ASSERT_EQ(tics.size(), 1u) << inst.Log();
   EXPECT_EQ(ReadFileOrEmpty(inst / "outtic/" + tics[0]),
             "Area TESTAREA\r\nFile BARE.ZIP\r\nCrc " + CrcText(data) +
@@ -373,8 +377,8 @@ TEST(CrashmailChainTest, OurAttachesAreRoutedAndTheNextCleanUpFreesTheQueue) {
     ASSERT_EQ(chain.inst.Files("queue"), std::vector<std::string>{"HELLO.ZIP"});
     std::vector<std::string> tics = chain.OutboundTics();
     ASSERT_EQ(tics.size(), 1u);
-    std::vector<std::string> messages = NamesMatching(chain.inst.Files("netmail"),
-                                                      "[0-9]+\\.msg");
+    std::vector<std::string> messages =
+        Matching(chain.inst.Files("netmail"), "[0-9]+\\.msg");
     ASSERT_FALSE(messages.empty());
 
     TempDir crashmail;
@@ -407,8 +411,9 @@ TEST(CrashmailChainTest, OurAttachesAreRoutedAndTheNextCleanUpFreesTheQueue) {
     EXPECT_TRUE(chain.inst.Files("queue").empty());
     EXPECT_TRUE(chain.OutboundTics().empty());
     std::string log = chain.inst.Log();
-    EXPECT_TRUE(HasText(log, "   * Deleted sent file : \"HELLO.ZIP\"\r\n")) << log;
-    EXPECT_TRUE(HasText(log, "   * Deleted OLD tic file : \"" + tics[0] + "\"\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "   * Deleted sent file : \"HELLO.ZIP\"\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "   * Deleted OLD tic file : \"" + tics[0] + "\"\r\n"))
+        << log;
     // What the flow files list is crashmail's own copy, still whole.
     std::vector<std::string> entries = FlowEntries(outbound);
     EXPECT_EQ(entries.size(), 3u);
@@ -429,7 +434,7 @@ int ProcessesNaming(const std::string& text) {
   while (dirent* e = readdir(proc)) {
     if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
     std::string cmdline = ReadFileOrEmpty(std::string("/proc/") + e->d_name + "/cmdline");
-    if (HasText(cmdline, text)) ++count;
+    if (Contains(cmdline, text)) ++count;
   }
   closedir(proc);
   return count;
@@ -513,22 +518,24 @@ TEST(BinkdChainTest, FilesPassBetweenTwoInstallationsInBothDirections) {
   EXPECT_EQ(ProcessesNaming(config_b), 0);  // nothing left running
 
   // What B received is addressed to B, with our address in its Seenby lines.
-  std::vector<std::string> arrived = NamesMatching(b.Files("secure"), "ZK[0-9]{6}\\.TIC");
+  std::vector<std::string> arrived = Matching(b.Files("secure"), "ZK[0-9]{6}\\.TIC");
   ASSERT_EQ(arrived.size(), 1u);
   std::string tic = ReadFileOrEmpty(b / "secure/" + arrived[0]);
-  EXPECT_TRUE(HasText(tic, "\r\nTo 2:250/2.0\r\n")) << tic;
-  EXPECT_TRUE(HasText(tic, "\r\nSeenby 2:250/100.0\r\n")) << tic;
-  EXPECT_TRUE(HasText(tic, "\r\nPw PW2\r\n")) << tic;
+  EXPECT_TRUE(Contains(tic, "\r\nTo 2:250/2.0\r\n")) << tic;
+  EXPECT_TRUE(Contains(tic, "\r\nSeenby 2:250/100.0\r\n")) << tic;
+  EXPECT_TRUE(Contains(tic, "\r\nPw PW2\r\n")) << tic;
 
   // B tosses A's long-named file into its area under an alias; A tosses B's.
   ASSERT_EQ(b.Zelkor({"FILE"}).exit_code, 0);
   ASSERT_EQ(a.inst.Zelkor({"FILE"}).exit_code, 0);
   std::string log_a = a.inst.Log(), log_b = b.Log();
   EXPECT_EQ(ReadFileOrEmpty(b / "wildcat/files/1/VERY_L~1.GZ"), a.data) << log_b;
-  EXPECT_TRUE(HasText(log_b, "   * VERY_L~1.GZ Successfully added to WildCat! Area Number 1"))
+  EXPECT_TRUE(
+      Contains(log_b, "   * VERY_L~1.GZ Successfully added to WildCat! Area Number 1"))
       << log_b;
   EXPECT_EQ(ReadFileOrEmpty(a.inst / "wildcat/files/2/BACK.ZIP"), back_data) << log_a;
-  EXPECT_TRUE(HasText(log_a, "   * BACK.ZIP Successfully added to WildCat! Area Number 2"))
+  EXPECT_TRUE(
+      Contains(log_a, "   * BACK.ZIP Successfully added to WildCat! Area Number 2"))
       << log_a;
   EXPECT_TRUE(b.Files("secure").size() <= 1u);  // at most crashmail's netmail packet
   // Each side's second run also freed its queue: crashmail had taken the files over.

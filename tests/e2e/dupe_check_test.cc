@@ -199,12 +199,7 @@ TEST_F(DupeCheckTest, KilledRunsNeverTurnAFileIntoItsOwnDuplicate) {
                  From("2:250/1", "SECRET", "BIG" + std::to_string(i) + ".ZIP"), big);
   }
   for (int delay_ms : {40, 150, 450}) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      freopen("/dev/null", "w", stdout);
-      execl((inst.home() + "zelkor").c_str(), "zelkor", "FILE", nullptr);
-      _exit(127);
-    }
+    pid_t pid = inst.Start("zelkor", {"FILE"});
     usleep(delay_ms * 1000);
     kill(pid, SIGKILL);
     int status;

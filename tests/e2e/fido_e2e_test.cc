@@ -188,7 +188,7 @@ struct Attach {
 };
 
 TEST(CrashmailInteropTest, FileAttachesBecomeFlowFilesOfTheRightNodes) {
-  if (system("command -v crashmail >/dev/null 2>&1") != 0)
+  if (!test::CrashmailInstalled())
     GTEST_SKIP() << "crashmail is not installed (scripts/bootstrap.sh installs it)";
   test::TempDir dir;
   for (const char* sub : {"netmail", "outbound", "inbound", "tmp", "queue", "outtic"})
@@ -276,8 +276,7 @@ TEST(CrashmailInteropTest, FileAttachesBecomeFlowFilesOfTheRightNodes) {
 // 2:250/2, crashmail tosses it into its *.msg netmail area, and `zkadmin dump msg`
 // reads the stored message it left there.
 TEST(CrashmailInteropTest, ANetmailTossedByCrashmailIsRead) {
-  if (system("command -v crashmail >/dev/null 2>&1") != 0 ||
-      system("command -v crashwrite >/dev/null 2>&1") != 0)
+  if (!test::CrashmailInstalled() || system("command -v crashwrite >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "crashmail is not installed (scripts/bootstrap.sh installs it)";
   test::TempDir dir;
   for (const char* sub : {"netmail", "outbound", "inbound", "tmp"})

@@ -2,7 +2,6 @@
 // its description file, the real program, and the TICs, queue copies and messages
 // it leaves; then the hatch carried into a second installation's inbound and tossed
 // there by zelkor FILE, and its attaches routed by crashmail.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -433,16 +432,7 @@ TEST_F(HatchTest, AStopSignalFinishesTheHatchThenEndsTheRun) {
   std::unique_ptr<AreaDatabase> areas = AreaDatabase::OpenIn(inst / "data/", false, false);
   ASSERT_TRUE(areas);
   areas->Lock();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 0);
-    dup2(devnull, 1);
-    std::string path = inst / "zkhatch";
-    std::string a = "/A:MYECHO", f = "/F:" + SourceFile();
-    execl(path.c_str(), path.c_str(), a.c_str(), f.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t pid = inst.Start("zkhatch", {"/A:MYECHO", "/F:" + SourceFile()});
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!Contains(inst.Log(), "* ZkHatch is Active") &&
          std::chrono::steady_clock::now() < deadline)

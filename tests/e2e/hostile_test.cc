@@ -20,25 +20,6 @@
 namespace zk::test {
 namespace {
 
-// Starts home/zelkor with `args` in the background, its output to /dev/null.
-pid_t StartZelkor(const Installation& inst, const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 0);
-    dup2(devnull, 1);
-    setenv("ZK_TEST_NOW", kPinnedNow, 1);
-    // The program finds its home from the path it was started by.
-    std::string path = inst.home() + "zelkor";
-    std::vector<char*> argv = {path.data()};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
 int WaitExitCode(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
@@ -100,7 +81,7 @@ TEST_F(HostileTest, KilledRunsNeverLeaveAnEmptyOrHalfMessage) {
   }
   std::mt19937 random(std::random_device{}());
   for (int trial = 0; trial < 8; ++trial) {
-    pid_t pid = StartZelkor(inst, {"FILE"});
+    pid_t pid = inst.Start("zelkor", {"FILE"});
     usleep(std::uniform_int_distribution<int>(5, 150)(random) * 1000);
     kill(pid, SIGKILL);
     WaitExitCode(pid);
@@ -155,6 +136,31 @@ void ExpectSentOnce(const Installation& inst, const std::vector<std::string>& do
     EXPECT_EQ(tics, 1);
   }
   EXPECT_EQ(Matching(inst.Files("outtic"), "ZK[0-9]{6}\\.TIC").size(), downlinks.size());
+}
+
+// Files F0..F(n-1), each sent to downlinks 2:250/10.. : every downlink in `sent`
+// has each file; the number of repeated sends.
+int RepeatedSends(const Installation& inst,
+                  const std::map<std::string, std::vector<std::string>>& sent,
+                  int files) {
+  int repeats = 0;
+  for (auto& [node, subjects] : sent) {
+    for (int i = 0; i < files; ++i) {
+      std::string queued = inst / ("queue/F" + std::to_string(i) + ".ZIP");
+      int n = 0;
+      for (const std::string& s : subjects) n += Contains(s, queued);
+      EXPECT_GE(n, 1) << node << " F" << i;
+      repeats += std::max(0, n - 1);
+    }
+  }
+  return repeats;
+}
+
+// RepeatedSends over everything sent, which must reach `downlinks` downlinks.
+int ExpectEveryFileSent(const Installation& inst, int files, size_t downlinks) {
+  std::map<std::string, std::vector<std::string>> sent = SentTo(inst);
+  EXPECT_EQ(sent.size(), downlinks);
+  return RepeatedSends(inst, sent, files);
 }
 
 TEST_F(HostileTest, AMissingNetmailDirectoryFailsTheForwardAndTheNextRunSendsIt) {
@@ -238,7 +244,7 @@ TEST_F(HostileTest, KilledRunsLoseNoForwardAndRepeatAtMostOneSendPerKill) {
   std::mt19937 random(std::random_device{}());
   const int kKills = 6;
   for (int trial = 0; trial < kKills; ++trial) {
-    pid_t pid = StartZelkor(inst, {"FILE"});
+    pid_t pid = inst.Start("zelkor", {"FILE"});
     usleep(std::uniform_int_distribution<int>(5, 120)(random) * 1000);
     kill(pid, SIGKILL);
     WaitExitCode(pid);
@@ -251,17 +257,7 @@ TEST_F(HostileTest, KilledRunsLoseNoForwardAndRepeatAtMostOneSendPerKill) {
   // send one downlink one file twice, never more.
   std::map<std::string, std::vector<std::string>> sent = SentTo(inst);
   ASSERT_EQ(sent.size(), 12u);
-  int repeats = 0;
-  for (auto& [node, subjects] : sent) {
-    for (int i = 0; i < kFiles; ++i) {
-      std::string queued = inst / ("queue/F" + std::to_string(i) + ".ZIP");
-      int n = 0;
-      for (const std::string& s : subjects) n += Contains(s, queued);
-      EXPECT_GE(n, 1) << node << " F" << i;
-      repeats += std::max(0, n - 1);
-    }
-  }
-  EXPECT_LE(repeats, kKills);
+  EXPECT_LE(RepeatedSends(inst, sent, kFiles), kKills);
 }
 
 // ---------------------------------------------------------------------------
@@ -274,24 +270,6 @@ bool WaitForTossing(const Installation& inst) {
     usleep(10 * 1000);
   }
   return false;
-}
-
-// Files F0..F(n-1), each sent to downlinks 2:250/10.. : every downlink has each
-// file; the number of repeated sends.
-int ExpectEveryFileSent(const Installation& inst, int files, size_t downlinks) {
-  std::map<std::string, std::vector<std::string>> sent = SentTo(inst);
-  EXPECT_EQ(sent.size(), downlinks);
-  int repeats = 0;
-  for (auto& [node, subjects] : sent) {
-    for (int i = 0; i < files; ++i) {
-      std::string queued = inst / ("queue/F" + std::to_string(i) + ".ZIP");
-      int n = 0;
-      for (const std::string& s : subjects) n += Contains(s, queued);
-      EXPECT_GE(n, 1) << node << " F" << i;
-      repeats += std::max(0, n - 1);
-    }
-  }
-  return repeats;
 }
 
 TEST_F(HostileTest, EachStopSignalEndsTheRunCleanlyAndTheNextRunFinishes) {
@@ -307,7 +285,7 @@ TEST_F(HostileTest, EachStopSignalEndsTheRunCleanlyAndTheNextRunFinishes) {
       big[0] = static_cast<char>('A' + sig + i);
       inst.DropTic("inbound/", "F" + std::to_string(i) + ".TIC", f, big);
     }
-    pid_t pid = StartZelkor(inst, {"FILE"});
+    pid_t pid = inst.Start("zelkor", {"FILE"});
     ASSERT_TRUE(WaitForTossing(inst));
     kill(pid, sig);
     EXPECT_EQ(WaitExitCode(pid), 128 + sig);
@@ -350,7 +328,7 @@ TEST_F(HostileTest, ASecondSignalEndsTheRunAtOnceThroughTheExitProcedure) {
     big[0] = static_cast<char>('A' + i);
     inst.DropTic("inbound/", "F" + std::to_string(i) + ".TIC", f, big);
   }
-  pid_t pid = StartZelkor(inst, {"FILE"});
+  pid_t pid = inst.Start("zelkor", {"FILE"});
   ASSERT_TRUE(WaitForTossing(inst));
   kill(pid, SIGTERM);
   kill(pid, SIGTERM);

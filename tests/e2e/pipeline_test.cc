@@ -29,20 +29,6 @@ class FileRunTest : public ::testing::Test {
   std::vector<std::string> FileDb(int area) {
     return JsonLines(inst.Admin({"dump", "files", std::to_string(area)}));
   }
-  // Starts `zelkor FILE` as Installation::Zelkor runs it (in its home, on the
-  // pinned clock), in the background, for a test that kills it.
-  pid_t StartFileRun() {
-    pid_t pid = fork();
-    if (pid == 0) {
-      int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
-      if (chdir(inst.home().c_str()) != 0) _exit(126);
-      setenv("ZK_TEST_NOW", kPinnedNow, 1);
-      execl((inst.home() + "zelkor").c_str(), "zelkor", "FILE", nullptr);
-      _exit(127);
-    }
-    return pid;
-  }
   Installation inst;
   const std::string data = std::string(5000, 'z') + "payload";
 };
@@ -350,7 +336,7 @@ TEST_F(FileRunTest, AKilledRunLeavesEveryFileInboundOrFullyTossed) {
     inst.DropTic("inbound/", "BIG" + std::to_string(i) + ".TIC", fields, big);
   }
   for (int delay_ms : {30, 120, 400}) {
-    pid_t pid = StartFileRun();
+    pid_t pid = inst.Start("zelkor", {"FILE"});
     usleep(delay_ms * 1000);
     kill(pid, SIGKILL);
     int status;
@@ -485,7 +471,7 @@ TEST_F(FileRunTest, KilledRunsAcrossBatchBoundariesLeaveEveryTicInboundOrListed)
   // gone: kill once this many inbound files have gone in this run (0: after 50 ms).
   for (size_t gone : {0, 1, 60, 140, 200}) {
     const size_t before = inst.Files("inbound").size();
-    pid_t pid = StartFileRun();
+    pid_t pid = inst.Start("zelkor", {"FILE"});
     int status = 0;
     const auto started = std::chrono::steady_clock::now();
     const auto deadline = started + std::chrono::seconds(120);

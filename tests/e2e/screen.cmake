@@ -8,11 +8,9 @@ zk_warnings(screen_driver)
 
 zk_test(e2e_screen_test SOURCES
   screen_e2e_test.cc
-  tmux_pane.cc
-  program_pane.cc
   hatch_screen_test.cc
   zelkor_screen_test.cc
-  DEPS zk_e2e_support zk_wildcat zk_db zk_wildcat_files zk_core
+  DEPS zk_e2e_screen zk_wildcat zk_db zk_wildcat_files zk_core
   NEEDS_PROGRAMS)
 target_compile_definitions(e2e_screen_test PRIVATE
   ZK_SCREEN_DRIVER="$<TARGET_FILE:screen_driver>")

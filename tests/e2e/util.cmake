@@ -7,6 +7,5 @@ zk_test(e2e_util_test SOURCES
 
 zk_test(e2e_util_screen_test SOURCES
   zkutil_screen_test.cc
-  tmux_pane.cc
-  DEPS zk_e2e_support zk_area_files zk_db zk_core
+  DEPS zk_e2e_screen zk_area_files zk_db zk_core
   NEEDS_PROGRAMS)

@@ -1,6 +1,8 @@
 #include "tests/e2e/zelkor_e2e_support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -34,6 +36,27 @@ RunResult Installation::Run(const std::string& program,
   options.env = {std::string("ZK_TEST_NOW=") + kPinnedNow};
   options.env.insert(options.env.end(), env.begin(), env.end());
   return RunProgram(argv, options);
+}
+
+pid_t Installation::Start(const std::string& program,
+                          const std::vector<std::string>& args) const {
+  std::string path = dir_ / program;
+  std::vector<std::string> words = {path};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    if (chdir(dir_.path().c_str()) != 0) _exit(126);
+    setenv("ZK_TEST_NOW", kPinnedNow, 1);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
 }
 
 ConfigRecord Installation::Config() const {
@@ -105,19 +128,6 @@ void Installation::SetConfigByte(size_t offset, uint8_t value) const {
   f.put(static_cast<char>(value));
 }
 
-bool HasText(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
-
-std::vector<std::string> NamesMatching(const std::vector<std::string>& names,
-                                       const std::string& re) {
-  std::regex pattern(re);
-  std::vector<std::string> out;
-  for (const std::string& n : names)
-    if (std::regex_match(n, pattern)) out.push_back(n);
-  return out;
-}
-
 std::string CrcText(const std::string& data) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%08lX",
@@ -181,9 +191,10 @@ bool Contains(const std::string& haystack, const std::string& needle) {
 
 std::vector<std::string> Matching(const std::vector<std::string>& names,
                                   const std::string& re) {
+  const std::regex pattern(re);
   std::vector<std::string> out;
   for (const std::string& n : names)
-    if (std::regex_match(n, std::regex(re))) out.push_back(n);
+    if (std::regex_match(n, pattern)) out.push_back(n);
   return out;
 }
 

@@ -2,6 +2,8 @@
 // installation in a temporary directory and runs of its zelkor link.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -40,6 +42,10 @@ class Installation {
                    const std::vector<std::string>& env = {}) const;
   // Runs home/zkhatch the same way.
   RunResult Hatch(const std::vector<std::string>& args) const;
+  // Starts home/`program` as those run it, but in the background, its standard
+  // input and output on /dev/null: for a test that signals or kills it and then
+  // waits for it.
+  pid_t Start(const std::string& program, const std::vector<std::string>& args) const;
 
   std::string ConfigBytes() const { return ReadFileOrEmpty(dir_ / "ZKCONFIG.DAT"); }
   ConfigRecord Config() const;
@@ -77,14 +83,8 @@ std::string CrcText(const std::string& data);
 std::vector<std::string> JsonLines(const std::string& text);
 std::string JsonField(const std::string& line, const std::string& key);
 
-// True when `text` holds `piece`.
-bool HasText(const std::string& text, const std::string& piece);
-// The names that the regular expression `re` matches whole, in their order.
-std::vector<std::string> NamesMatching(const std::vector<std::string>& names,
-                                       const std::string& re);
-
-// Whether `needle` stands in `haystack`; the names that match the regular
-// expression `re` whole.
+// Whether `needle` stands in `haystack`; the names that the regular expression
+// `re` matches whole, in their order.
 bool Contains(const std::string& haystack, const std::string& needle);
 std::vector<std::string> Matching(const std::vector<std::string>& names,
                                   const std::string& re);

@@ -60,7 +60,7 @@ TEST(ZkconfigTest, NoAtTheNotFoundWindowEndsWithZeroAndCreatesNothing) {
   z.pane().SendKeys({"n"});
   EXPECT_EQ(z.ExitCode(), 0);
   EXPECT_FALSE(FileExistsAt(inst / "ZKCONFIG.DAT"));
-  EXPECT_TRUE(HasText(z.pane().Screen(), kBanner));  // the normal screen is back
+  EXPECT_TRUE(Contains(z.pane().Screen(), kBanner));  // the normal screen is back
 }
 
 TEST(ZkconfigTest, AFlagHeldByAnotherProgramIsShownAndLeftAlone) {
@@ -97,7 +97,8 @@ TEST(ZkconfigTest, AMissingMakewildIsSaidThenEndsThroughFatalHaltWithTheRecordSa
   z.pane().SendKeys({"Enter"});
   EXPECT_EQ(z.ExitCode(), 0);
   // The fatal line stays readable on the normal screen.
-  EXPECT_TRUE(HasText(z.pane().Screen(), "Fatal Error - MAKEWILD.DAT was not found! Code - 1"))
+  EXPECT_TRUE(
+      Contains(z.pane().Screen(), "Fatal Error - MAKEWILD.DAT was not found! Code - 1"))
       << z.pane().Screen();
   EXPECT_EQ(Field(inst, "InUse"), "0");
 }
@@ -109,7 +110,7 @@ TEST(ZkconfigTest, WithoutATerminalItSaysSoAndEndsWithOne) {
   options.cwd = inst.home();
   RunResult r = RunProgram({inst / "zkconfig"}, options);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(HasText(r.out, "ZkConfig needs a terminal")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "ZkConfig needs a terminal")) << r.out;
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos);  // no control codes
   EXPECT_EQ(inst.ConfigBytes(), before);
 }
@@ -119,8 +120,9 @@ TEST(ZkconfigTest, ATerminalSmallerThan80x25GetsAMessageAndNothingIsTouched) {
   std::string before = inst.ConfigBytes();
   ZkconfigRun z(inst, "stty cols 70 rows 20; ");
   EXPECT_EQ(z.ExitCode(), 1);
-  EXPECT_TRUE(HasText(z.pane().Screen(),
-                      "ZkConfig needs a screen of at least 80 x 25; this one is 70 x 20."))
+  EXPECT_TRUE(
+      Contains(z.pane().Screen(),
+               "ZkConfig needs a screen of at least 80 x 25; this one is 70 x 20."))
       << z.pane().Screen();
   EXPECT_EQ(inst.ConfigBytes(), before);
 }
@@ -258,7 +260,8 @@ TEST(ZkconfigTest, AddressSetupEditsAnAddressInPlaceAndEscLeavesItAlone) {
   z.pane().SendKeys({"Escape"});
   EXPECT_EQ(z.ExitCode(), 0);
   std::string addresses = Field(inst, "Address");
-  EXPECT_TRUE(HasText(addresses, "[\"2:250/100.0\",\"2:250/101.1\",\"0:0/0.0\",")) << addresses;
+  EXPECT_TRUE(Contains(addresses, "[\"2:250/100.0\",\"2:250/101.1\",\"0:0/0.0\","))
+      << addresses;
   std::vector<std::string> parts;
   size_t at = 0;
   while ((at = addresses.find('"', at)) != std::string::npos) {
@@ -392,7 +395,7 @@ TEST(ZkconfigTest, SigtermMidEditSavesTheRecordWholeAndFreesTheFlag) {
   EXPECT_EQ(JsonField(config, "InboundDir"), "/srv/in/");
   EXPECT_EQ(JsonField(config, "SecInboundDir"), inst.home() + "secure/");
   // The terminal is given back: the shell's screen with the banner.
-  EXPECT_TRUE(HasText(z.pane().Screen(), kBanner)) << z.pane().Screen();
+  EXPECT_TRUE(Contains(z.pane().Screen(), kBanner)) << z.pane().Screen();
 }
 
 TEST(ZkconfigTest, CtrlCEndsTheProgramWithItsMessageAndFreesTheFlag) {
@@ -401,7 +404,8 @@ TEST(ZkconfigTest, CtrlCEndsTheProgramWithItsMessageAndFreesTheFlag) {
   z.WaitFor(kMainMenuReady);
   z.pane().SendKeys({"C-c"});
   EXPECT_EQ(z.ExitCode(), 0);
-  EXPECT_TRUE(HasText(z.pane().Screen(), "Program terminated by user")) << z.pane().Screen();
+  EXPECT_TRUE(Contains(z.pane().Screen(), "Program terminated by user"))
+      << z.pane().Screen();
   EXPECT_EQ(Field(inst, "InUse"), "0");
 }
 
@@ -425,7 +429,7 @@ TEST_P(ZkconfigSignalTest, TheTerminalComesBackAndTheFlagIsFree) {
   z.Keys({"Enter"}, "Set Uploader to:");  // stored in memory
   ASSERT_EQ(kill(z.pid(), sig), 0);
   EXPECT_EQ(z.ExitCode(), 128 + sig);
-  EXPECT_TRUE(HasText(z.pane().Screen(), kBanner)) << z.pane().Screen();
+  EXPECT_TRUE(Contains(z.pane().Screen(), kBanner)) << z.pane().Screen();
   EXPECT_EQ(inst.ConfigBytes().size(), kConfigRecordSize);
   std::string config = ConfigLine(inst);
   EXPECT_EQ(JsonField(config, "InUse"), "0");

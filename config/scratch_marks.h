@@ -1,0 +1,33 @@
+// Scratch marks: the editors' lists of records held in a database's scratch index.
+//
+// The area and node databases key every record in key 5 with NumKey(0). The
+// attached-nodes and attached-areas lists mark the records they show with NumKey(10)
+// entries beside those, and take the marks out again when they close, so that the
+// index stays as the database layer keeps it for other programs working on the
+// records meanwhile. Marks left by a run that ended in the middle are dropped before
+// a new list is marked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "db/keyeddb.h"
+
+namespace zk {
+
+inline constexpr int kScratchKey = 5;
+
+// The marked records, in the index's order.
+std::vector<uint32_t> ScratchMarked(KeyedDatabase& db);
+
+// Walks the records in key-1 order and marks those that `listed` takes, after
+// dropping any marks there are (both under one hold of the lock); returns the
+// marked records in that order.
+std::vector<uint32_t> MarkScratchList(KeyedDatabase& db,
+                                      const std::function<bool(uint32_t ref)>& listed);
+
+// Takes every mark out of the index.
+void DropScratchMarks(KeyedDatabase& db);
+
+}  // namespace zk
