@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "config/bar_field.h"
 #include "core/config_fields.h"
 #include "ui/edit_field.h"
 #include "ui/message_box.h"
@@ -22,12 +23,9 @@ bool EditAddress(Desktop& desk, FidoAddress& address, int col, int row) {
   std::string text = AddressText(address);
   const CharSet chars = DigitChars() | CharsOf(":/.");
   for (;;) {
-    desk.HighlightBar(kAddressFieldWidth, col, row, kBarFg, kBarBg);
-    desk.SetTextColor(kBarFg, kBarBg);
-    KeyCode last = 0;
-    EditField(desk, text, kAddressFieldWidth, col, row, chars,
-              KeysOf({kKeyEnter, kKeyEsc}), &last);
-    if (last == kKeyEsc) return false;
+    if (EditOnBar(desk, text, kAddressFieldWidth, col, row, chars,
+                  KeysOf({kKeyEnter, kKeyEsc})) == kKeyEsc)
+      return false;
     FidoAddress typed;
     if (ReadTypedAddress(text, &typed)) {
       bool changed = !(typed == address);

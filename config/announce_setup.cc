@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "config/area_subscreens.h"
+#include "config/bar_field.h"
 #include "config/conference_picker.h"
 #include "config/editors.h"
 #include "config/menu_rows.h"
@@ -197,9 +198,7 @@ bool AnnounceSetup::Form(AnnounceConfigRecord& rec) {
     const int row = bar.row();
     KeyCode key = 0;
     auto edit = [&](std::string& text, int width, const CharSet& chars, const KeySet& keys) {
-      desk_.HighlightBar(width, kValueCol, row, kBarFg, kBarBg);
-      desk_.SetTextColor(kBarFg, kBarBg);
-      EditField(desk_, text, width, kValueCol, row, chars, keys, &key);
+      key = EditOnBar(desk_, text, width, kValueCol, row, chars, keys);
     };
     // A text longer than its field (stored by hand) stays whole unless it is edited.
     auto edit_text = [&](std::string& value, int width) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "config/area_subscreens.h"
+#include "config/bar_field.h"
 #include "config/editors.h"
 #include "config/menu_rows.h"
 #include "config/node_pickers.h"
@@ -179,9 +180,7 @@ class ModifyForm {
   // An entry field on the value of `row`; true when it ended with Enter.
   bool EditValue(int row, std::string& text, int width, const CharSet& chars,
                  const KeySet& exits, KeyCode* key) {
-    desk_.HighlightBar(width, kValueCol, row, kBarFg, kBarBg);
-    desk_.SetTextColor(kBarFg, kBarBg);
-    EditField(desk_, text, width, kValueCol, row, chars, exits, key);
+    *key = EditOnBar(desk_, text, width, kValueCol, row, chars, exits);
     desk_.RemoveBar();
     return *key == kKeyEnter;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/bar_field.h"
 #include "config/create_prompt.h"
 #include "config/editors.h"
 #include "core/halt.h"
@@ -111,11 +112,8 @@ void RunNamesScreen(ConfigRun& run, const NamesScreen& s) {
     }
     int col = 0, row = 0;
     NamePosition(s, n, &col, &row);
-    desk.HighlightBar(width, col, row, kBarFg, kBarBg);
-    desk.SetTextColor(kBarFg, kBarBg);
-    KeyCode key = 0;
-    EditField(desk, names[n - 1], width, col, row, CharRange(' ', 'z'), DefaultExitKeys(),
-              &key);
+    const KeyCode key =
+        EditOnBar(desk, names[n - 1], width, col, row, CharRange(' ', 'z'));
     desk.RemoveBar();
     if (key == kKeyEsc) break;
     if (key == kKeyEnter || key == kKeyDown) n = n == kNameCount ? 1 : n + 1;

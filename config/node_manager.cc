@@ -17,6 +17,7 @@
 
 #include "config/address_entry.h"
 #include "config/area_subscreens.h"
+#include "config/bar_field.h"
 #include "config/create_prompt.h"
 #include "config/editors.h"
 #include "config/menu_rows.h"
@@ -406,9 +407,7 @@ void NodeManager::AddOrEdit(bool add) {
     const int row = bar.row();
     key = 0;
     auto edit = [&](std::string& text, int width, const CharSet& chars, const KeySet& keys) {
-      desk_.HighlightBar(width, kValueCol, row, kBarFg, kBarBg);
-      desk_.SetTextColor(kBarFg, kBarBg);
-      EditField(desk_, text, width, kValueCol, row, chars, keys, &key);
+      key = EditOnBar(desk_, text, width, kValueCol, row, chars, keys);
     };
     switch (row) {
       case 1:

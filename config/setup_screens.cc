@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/address_entry.h"
+#include "config/bar_field.h"
 #include "config/conference_picker.h"
 #include "config/menu_rows.h"
 #include "core/config_fields.h"
@@ -31,16 +32,6 @@ constexpr char kAreaMgrStatus[] = "~<ESC>~-Back  ~<F1>~-Help";
 void ShowValue(Desktop& desk, int col, int row, int width, std::string_view text) {
   desk.WriteAt(col, row, std::string(width, ' '), kValueFg, kFrameBg);
   desk.WriteAt(col, row, text.substr(0, width), kValueFg, kFrameBg);
-}
-
-// Edits one field in white on green with the bar under it; the upper-cased exit key.
-KeyCode EditRow(Desktop& desk, std::string& text, int width, int col, int row,
-                const CharSet& chars, const KeySet& exits = DefaultExitKeys()) {
-  desk.HighlightBar(width, col, row, kBarFg, kBarBg);
-  desk.SetTextColor(kBarFg, kBarBg);
-  KeyCode last = 0;
-  EditField(desk, text, width, col, row, chars, exits, &last);
-  return last;
 }
 
 // A yes/no row: the bar on its 3 cells, Space inverts; the upper-cased key that
@@ -99,7 +90,8 @@ void RunTextForm(ConfigRun& run, const TextForm& form, const std::vector<TextRow
     desk.Flush();
     std::string& value = config.*rows[bar.index()].field;
     std::string text = value;
-    KeyCode key = EditRow(desk, text, form.width, form.value_col, bar.row(), form.chars);
+    KeyCode key =
+        EditOnBar(desk, text, form.width, form.value_col, bar.row(), form.chars);
     value = form.store(text, static_cast<size_t>(form.width));
     if (key == kKeyEsc) break;
     if (key == kKeyF1) {
@@ -184,24 +176,24 @@ void RunMiscSetup(ConfigRun& run) {
     switch (bar.row()) {
       case 1:
         text = std::to_string(c.NetMailConf);
-        key = EditRow(desk, text, 5, kValueCol, 1, DigitChars(),
+        key = EditOnBar(desk, text, 5, kValueCol, 1, DigitChars(),
                       DefaultExitKeys() | KeysOf({kKeyF2}));
         c.NetMailConf = static_cast<uint16_t>(TypedNumber(text, 0, 65535));
         if (key == kKeyF2) PickNetMailConference(run);
         break;
       case 2:
         text = c.Uploader;
-        key = EditRow(desk, text, 25, kValueCol, 2, TextChars());
+        key = EditOnBar(desk, text, 25, kValueCol, 2, TextChars());
         c.Uploader = text;
         break;
       case 3:
         text = std::to_string(c.PercentToFail);
-        key = EditRow(desk, text, 3, kValueCol, 3, DigitChars());
+        key = EditOnBar(desk, text, 3, kValueCol, 3, DigitChars());
         c.PercentToFail = static_cast<uint8_t>(TypedNumber(text, 0, 255));
         break;
       case 4:
         text = DecimalText(c.GmtOffset);
-        key = EditRow(desk, text, 4, kValueCol, 4, SignedDigitChars());
+        key = EditOnBar(desk, text, 4, kValueCol, 4, SignedDigitChars());
         c.GmtOffset = static_cast<int8_t>(TypedNumber(text, -128, 127));
         break;
       default:
@@ -290,7 +282,7 @@ void RunAreaMgrSetup(ConfigRun& run) {
     if (bar.row() <= 5) {
       std::string& name = c.AreaMgrName[bar.row() - 1];
       std::string text = name;
-      key = EditRow(desk, text, 15, kValueCol, bar.row(), TextChars());
+      key = EditOnBar(desk, text, 15, kValueCol, bar.row(), TextChars());
       name = NormalizeAreaMgrName(text);
     } else {
       key = ToggleRow(desk, c.HelpOnBadReq, kValueCol, 6, redraw);
