@@ -107,9 +107,9 @@ class AreaMgrTest : public ::testing::Test {
     return JsonLines(inst.Admin({"dump", "conference"}));
   }
   std::string AreaSendTo(const std::string& tag) {
-    for (const std::string& line : JsonLines(inst.Admin({"dump", "areas"})))
-      if (JsonField(line, "AreaTag") == tag) return JsonField(line, "SendTo");
-    return "<no area " + tag + ">";
+    const std::map<std::string, std::string> areas = AreasByTag(inst);
+    auto it = areas.find(tag);
+    return it == areas.end() ? "<no area " + tag + ">" : JsonField(it->second, "SendTo");
   }
   int NodeFlags(const std::string& address) {
     for (const std::string& line : JsonLines(inst.Admin({"dump", "nodes"})))

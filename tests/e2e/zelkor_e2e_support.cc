@@ -170,6 +170,13 @@ std::string JsonField(const std::string& line, const std::string& key) {
   return line.substr(at, end - at);
 }
 
+std::map<std::string, std::string> AreasByTag(const Installation& inst) {
+  std::map<std::string, std::string> out;
+  for (const std::string& line : JsonLines(inst.Admin({"dump", "areas"})))
+    out[JsonField(line, "AreaTag")] = line;
+  return out;
+}
+
 std::string Banner() {
   return "Zelkor v1.0.g2.  - Tic Processor for WildCat v4.+"
          "\nCopyright (c) the Zelkor developers.  Free software for FidoNet sysops.";

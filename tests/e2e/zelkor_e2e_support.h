@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ std::string CrcText(const std::string& data);
 // string without its quotes, or the raw text of another value).
 std::vector<std::string> JsonLines(const std::string& text);
 std::string JsonField(const std::string& line, const std::string& key);
+// The lines of "zkadmin dump areas" by their AreaTag.
+std::map<std::string, std::string> AreasByTag(const Installation& inst);
 
 // Whether `needle` stands in `haystack`; the names that the regular expression
 // `re` matches whole, in their order.

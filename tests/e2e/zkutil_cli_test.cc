@@ -179,14 +179,7 @@ TEST(ZkUtilCommandLineTest, TheMenuNeedsATerminal) {
 
 // ---- /I -------------------------------------------------------------------------
 
-// The dump lines of an installation by tag, and one with its description blanked.
-std::map<std::string, std::string> DumpByTag(const Installation& inst) {
-  std::map<std::string, std::string> out;
-  for (const std::string& line : JsonLines(inst.Admin({"dump", "areas"})))
-    out[JsonField(line, "AreaTag")] = line;
-  return out;
-}
-
+// A dump line with its description taken out.
 std::string WithoutDesc(const std::string& line) {
   size_t at = line.find("\"AreaDesc\":\"");
   size_t end = line.find("\",\"AreaTemplate\"");
@@ -217,7 +210,7 @@ TEST(ZkUtilImportDescriptionsTest, OnlyExistingAreasGetTheirListDescription) {
     inst.Admin({"area", "add", "--tag", tag, "--desc", "old text", "--group", "3"});
   for (const char* tag : {"ZTB-WAYTOOLO", "NOTINLIST", "ZTB"})
     inst.Admin({"area", "add", "--tag", tag, "--desc", "keep me", "--send", "1"});
-  const auto before = DumpByTag(inst);
+  const auto before = AreasByTag(inst);
   const std::string config = inst.ConfigBytes();
 
   RunResult r = ZkUtil(inst.home(), {"/i", "lists/filebone.na"});
@@ -235,7 +228,7 @@ TEST(ZkUtilImportDescriptionsTest, OnlyExistingAreasGetTheirListDescription) {
             r.out);
   ExpectConfig(inst, config, 0);
 
-  const auto after = DumpByTag(inst);
+  const auto after = AreasByTag(inst);
   ASSERT_EQ(before.size(), after.size());
   for (const auto& [tag, line] : before) {
     SCOPED_TRACE(tag);

@@ -217,18 +217,11 @@ class ZkUtilImporterTest : public ::testing::Test {
         "PLAIN-ONE   First plain area\r\nPLAIN-TWO\r\n\r\nZTB-NODEDIFF Existing\r\n");
   }
 
-  std::map<std::string, std::string> Areas() {
-    std::map<std::string, std::string> out;
-    for (const std::string& line : JsonLines(inst_.Admin({"dump", "areas"})))
-      out[JsonField(line, "AreaTag")] = line;
-    return out;
-  }
-
   Installation inst_;
 };
 
 TEST_F(ZkUtilImporterTest, NewAreasTakeTheTemplateAndExistingOnesStayUnchanged) {
-  const auto before = Areas();
+  const auto before = AreasByTag(inst_);
   ZkUtilPane zkutil(inst_);
   zkutil.Await("Main Menu");
   zkutil.Keys({"Down", "Down", "Enter"});
@@ -271,7 +264,7 @@ TEST_F(ZkUtilImporterTest, NewAreasTakeTheTemplateAndExistingOnesStayUnchanged) 
   zkutil.Await("Areas added: 2  Already there: 1  No name: 1  Tag too long: 0");
   zkutil.Keys({"Enter"});
   zkutil.Await("Main Menu");
-  const auto after_first = Areas();
+  const auto after_first = AreasByTag(inst_);
 
   // The same FILEBONE.NA again adds nothing.
   zkutil.Keys({"Enter"});
@@ -286,7 +279,7 @@ TEST_F(ZkUtilImporterTest, NewAreasTakeTheTemplateAndExistingOnesStayUnchanged) 
   EXPECT_EQ(0, zkutil.ExitCode());
   EXPECT_EQ(0, inst_.ConfigBytes()[0]);
 
-  const auto after = Areas();
+  const auto after = AreasByTag(inst_);
   EXPECT_EQ(after_first, after);
   ASSERT_EQ(2u + 35u + 2u, after.size());
   EXPECT_EQ(before.at("ZTB-NODEDIFF"), after.at("ZTB-NODEDIFF"));
@@ -312,7 +305,7 @@ TEST_F(ZkUtilImporterTest, NewAreasTakeTheTemplateAndExistingOnesStayUnchanged) 
 
 TEST_F(ZkUtilImporterTest,
        TheFormRefusesAnAreaOutOfRangeAndNoListAndEscWritesNothing) {
-  const auto before = Areas();
+  const auto before = AreasByTag(inst_);
   ZkUtilPane zkutil(inst_);
   zkutil.Await("Main Menu");
   zkutil.Keys({"Down", "Down", "Enter"});
@@ -335,7 +328,7 @@ TEST_F(ZkUtilImporterTest,
   zkutil.AwaitGone("FileEcho Importer");
   zkutil.Keys({"Escape"});
   EXPECT_EQ(0, zkutil.ExitCode());
-  EXPECT_EQ(before, Areas());
+  EXPECT_EQ(before, AreasByTag(inst_));
 }
 
 TEST_F(ZkUtilImporterTest, WithoutGroupsDatTheProgramEndsAndGivesTheFlagBack) {
