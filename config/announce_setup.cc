@@ -44,7 +44,6 @@ constexpr char kBrowseStatus[] =
     "~<ESC>~-Quit  ~<F1>~-Help  ~<ENTER>~-Edit  ~<INS>~-Add  ~<DEL>~-Delete";
 constexpr char kEditStatus[] =
     "~<ESC>~-Cancel  ~<F1>~-Help  ~<F10>~-Save  ~<F2>~-Pick  ~<\x18\x19>~-Choose";
-constexpr int kAnnounceHelp = 11;
 constexpr int kValueCol = 20;
 constexpr int kRightEdge = 75;                           // the last column inside the frame
 constexpr int kTextWidth = kRightEdge - kValueCol + 1;  // 56
@@ -229,7 +228,7 @@ bool AnnounceSetup::Form(AnnounceConfigRecord& rec) {
       break;
     }
     if (key == kKeyF1) {
-      run_.ShowHelp(kAnnounceHelp);
+      run_.ShowHelp(kAnnounceSetupHelp);
     } else if (key == kKeyF2) {
       desk_.RemoveBar();
       switch (row) {
@@ -327,7 +326,7 @@ void AnnounceSetup::Run() {
     } else if (key == kKeyLeft) {
       Move(-1);
     } else if (key == kKeyF1) {
-      run_.ShowHelp(kAnnounceHelp);
+      run_.ShowHelp(kAnnounceSetupHelp);
     }
   }
   Pack();

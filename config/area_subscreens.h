@@ -2,7 +2,8 @@
 // area, the five toggles, the group, the security flags and the attached nodes.
 //
 // zkconfig's file echo manager and zkutil's mass area importer open them from their
-// forms with F2. Each works on a copy and hands its result to the caller only when
+// forms with F2; zkconfig's other forms use the toggles window (node toggles) and
+// the security flags (nodes, templates, announcements) too. Each works on a copy and hands its result to the caller only when
 // the operator saves (F10) or selects (Enter); Esc leaves the caller's value as it
 // was. The attached-nodes window is the exception: it changes the record's node
 // sets as the operator toggles them, and the caller decides whether to save the

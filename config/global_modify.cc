@@ -35,7 +35,6 @@
 namespace zk {
 namespace {
 
-constexpr int kGlobalModifyHelp = 14;
 constexpr int kValueCol = 29;
 constexpr int kValueWidth = 25;
 constexpr char kMark[] = "\x07";

@@ -28,7 +28,8 @@
 
 namespace zk {
 
-// Help topics of ZKCONFIG.HLP.
+// Help topics of ZKCONFIG.HLP (12, the area toggles, is kAreaTogglesHelpTopic of
+// config/area_subscreens.h, which zkutil's importer shows too).
 inline constexpr int kMainMenuHelp = 1;
 inline constexpr int kGeneralSetupHelp = 2;
 inline constexpr int kDirectorySetupHelp = 3;
@@ -37,7 +38,9 @@ inline constexpr int kMiscSetupHelp = 5;
 inline constexpr int kAddressSetupHelp = 6;
 inline constexpr int kFileEchoManagerHelp = 8;
 inline constexpr int kNodeManagerHelp = 9;
+inline constexpr int kAnnounceSetupHelp = 11;
 inline constexpr int kNodeTogglesHelp = 13;
+inline constexpr int kGlobalModifyHelp = 14;
 
 // What one run of zkconfig holds from start-up to its end. The screens get it
 // whole: the record they edit, the BBS's configuration, the desktop and help.
