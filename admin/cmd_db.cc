@@ -12,13 +12,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "admin/admin_database.h"
 #include "admin/args.h"
 #include "admin/commands.h"
 #include "admin/installation.h"
 #include "admin/json.h"
 #include "db/areadb.h"
 #include "core/config.h"
-#include "core/halt.h"
 #include "db/nodedb.h"
 #include "core/text.h"
 #include "platform/cp437.h"
@@ -29,16 +29,7 @@
 namespace zk::admin {
 namespace {
 
-// The databases as zkadmin uses them: a kit failure is a failed command.
-template <typename Base, const char* kPrefix>
-class AdminDatabase : public Base {
- public:
-  [[noreturn]] void FatalError(std::string_view message) override {
-    CommandError(std::string(kPrefix) + std::string(message) + " Code - " +
-                 std::to_string(isam::IsamError()));
-    HaltProgram(1);
-  }
-};
+// The databases as zkadmin uses them (admin/admin_database.h).
 constexpr char kAreaPrefix[] = "EchoArea DATABASE : ";
 constexpr char kNodePrefix[] = "Node DATABASE : ";
 using AdminAreaDb = AdminDatabase<AreaDatabase, kAreaPrefix>;

@@ -7,11 +7,11 @@
 #include <iostream>
 #include <string>
 
+#include "admin/admin_database.h"
 #include "admin/args.h"
 #include "admin/commands.h"
 #include "admin/installation.h"
 #include "admin/json.h"
-#include "core/halt.h"
 #include "core/shared_file.h"
 #include "db/dupedb.h"
 #include "fido/crc32.h"
@@ -20,15 +20,8 @@
 namespace zk::admin {
 namespace {
 
-// A kit failure is a failed command.
-class AdminDupeDatabase : public DupeDatabase {
- public:
-  [[noreturn]] void FatalError(std::string_view message) override {
-    CommandError("CRC DATABASE : " + std::string(message) + " Code - " +
-                 std::to_string(isam::IsamError()));
-    HaltProgram(1);
-  }
-};
+constexpr char kDupePrefix[] = "CRC DATABASE : ";
+using AdminDupeDatabase = AdminDatabase<DupeDatabase, kDupePrefix>;
 
 bool OpenDupes(const Installation& inst, AdminDupeDatabase* db, int* rc) {
   const std::string& dir = inst.config.CrcDbaseDir;

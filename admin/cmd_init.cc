@@ -217,10 +217,8 @@ bool Installer::InstallTemplates() {
   return true;
 }
 
-// The help files: beside the programs in a build tree, or in the shared data
-// directory of an installed tree (PREFIX/lib/zelkor/zkadmin finds
-// PREFIX/share/zelkor/). A build without them (a program built alone) still gets
-// its installation; F1 then says there is no help.
+// The help files, found as the shared data files are. A build without them (a
+// program built alone) still gets its installation; F1 then says there is no help.
 bool Installer::InstallHelpFiles() {
   for (const char* name : {"ZKCONFIG.HLP", "ZKUTIL.HLP"}) {
     std::string data;

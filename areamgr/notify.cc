@@ -28,14 +28,12 @@ void NotifyNode(const AreaMgrContext& ctx, const FidoAddress& address) {
   uint32_t ref = 0;
   NodeRecord node;
   if (!ctx.nodes->FindByAddress(address, &ref, &node)) {
-    LogLine("! Cannot notify " + address_text + " not in database");
-    ConsoleLine("Cannot notify " + address_text + " not in database");
+    ReportLine("Cannot notify " + address_text + " not in database", "! ");
     return;
   }
   const std::string node_text = AddressText(node.NodeAddress);
   if (!BitsSet(node.NodeFlags, kNodeActive | kNodeNotify)) {
-    LogLine("* Notify not being sent to node: " + node_text);
-    ConsoleLine("Notify not being sent to node: " + node_text);
+    ReportLine("Notify not being sent to node: " + node_text);
     return;
   }
   TemplateReader tpl;
@@ -44,26 +42,20 @@ void NotifyNode(const AreaMgrContext& ctx, const FidoAddress& address) {
     LogLine("! Notify cannot continue");
     return;
   }
-  LogLine("* Sending Notify to node: " + node_text);
-  ConsoleLine("Sending Notify to node: " + node_text);
+  ReportLine("Sending Notify to node: " + node_text);
   NameList groups;
   if (!ReadGroupTable(ctx, &groups)) {
     ConsoleLine("Error opening GROUPS.DAT during Notify");
     LogLine("! Error opeing GROUPS.DAT during Notify");
   }
-  MacroValues values;
-  values.board = ctx.makewild;
-  values.config = ctx.config;
-  values.node = &node;
   MessageText text;
-  BuildAreaList(tpl, values, groups, AreaFilter::kNotify, *ctx.areas, &text);
+  BuildAreaList(tpl, ReplyMacroValues(ctx, &node), groups, AreaFilter::kNotify, *ctx.areas, &text);
   tpl.Close();
   if (WriteReplyMessage(ctx, ReplyHeader(*ctx.config, node, "AreaMgr Notify"), text)) {
     ConsoleLine("Notify Message sent to downlink");
     LogLine("* Notify Message Sent to downlink");
   } else {
-    ConsoleLine("Error Creating Notify Message");
-    LogLine("! Error Creating Notify Message");
+    ReportLine("Error Creating Notify Message", "! ");
   }
 }
 

@@ -19,13 +19,6 @@ void SetOrigin(StoredMessageHeader& h, const FidoAddress& a) {
   h.OrigZone = a.zone, h.OrigNet = a.net, h.OrigNode = a.node, h.OrigPoint = a.point;
 }
 
-MacroValues BoardValues(const AreaMgrContext& ctx) {
-  MacroValues v;
-  v.board = ctx.makewild;
-  v.config = ctx.config;
-  return v;
-}
-
 // Appends every line of an open template, expanded with `values` and ended CR.
 void AppendTemplate(TemplateReader& tpl, const MacroValues& values, MessageText* text) {
   std::string line;
@@ -34,12 +27,24 @@ void AppendTemplate(TemplateReader& tpl, const MacroValues& values, MessageText*
 }
 
 void ReportTemplateMissing(const std::string& name) {
-  ConsoleLine("Template file " + name + " could not be opened");
-  LogLine("! Template file " + name + " could not be opened");
+  ReportLine("Template file " + name + " could not be opened", "! ");
   LogLine("! Message NOT made for downlink.");
 }
 
 }  // namespace
+
+void ReportLine(const std::string& text, const char* mark) {
+  ConsoleLine(text);
+  LogLine(mark + text);
+}
+
+MacroValues ReplyMacroValues(const AreaMgrContext& ctx, const NodeRecord* node) {
+  MacroValues v;
+  v.board = ctx.makewild;
+  v.config = ctx.config;
+  v.node = node;
+  return v;
+}
 
 StoredMessageHeader ReplyHeader(const ConfigRecord& config, const NodeRecord& node,
                                 std::string_view subject) {
@@ -68,8 +73,7 @@ void SendReply(const AreaMgrContext& ctx, const MessageText& text,
     ConsoleLine("Message sent to downlink");
     LogLine("* Message Sent to downlink");
   } else {
-    ConsoleLine("Error Creating Message");
-    LogLine("! Error Creating Message");
+    ReportLine("Error Creating Message", "! ");
   }
 }
 
@@ -82,15 +86,10 @@ void SendTemplateReply(const AreaMgrContext& ctx, const NodeRecord& node,
     ReportTemplateMissing(template_name);
     return;
   }
-  MacroValues values = BoardValues(ctx);
-  values.node = &node;
   MessageText text;
-  AppendTemplate(tpl, values, &text);
+  AppendTemplate(tpl, ReplyMacroValues(ctx, &node), &text);
   tpl.Close();
-  if (!WriteReplyMessage(ctx, header, text)) {
-    ConsoleLine("Error Creating Message");
-    LogLine("! Error Creating Message");
-  }
+  if (!WriteReplyMessage(ctx, header, text)) ReportLine("Error Creating Message", "! ");
   request.MarkHandled();
 }
 
@@ -109,7 +108,7 @@ void SendInvalidNodeReply(const AreaMgrContext& ctx, RequestMessage& request) {
     return;
   }
   MessageText text;
-  AppendTemplate(tpl, BoardValues(ctx), &text);
+  AppendTemplate(tpl, ReplyMacroValues(ctx, nullptr), &text);
   tpl.Close();
   if (!WriteReplyMessage(ctx, h, text)) LogLine("! Error Creating Message");
   request.MarkHandled();

@@ -14,6 +14,7 @@
 
 #include "areamgr/context.h"
 #include "areamgr/message_text.h"
+#include "areamgr/templates.h"
 #include "core/address.h"
 #include "fido/stored_message.h"
 
@@ -36,6 +37,14 @@ class RequestMessage {
   // Marks the request handled, so that no run answers it again.
   virtual void MarkHandled() = 0;
 };
+
+// A screen line and the log line that carries the same text after its mark ("* "
+// for what was done, "! " for a failure).
+void ReportLine(const std::string& text, const char* mark = "* ");
+
+// The macro values of a message to `node`: the board's, and the node's unless it
+// is null (a sender that is not a linked node).
+MacroValues ReplyMacroValues(const AreaMgrContext& ctx, const NodeRecord* node);
 
 // The header of a reply to `node`: from "Zelkor v1.0.g2" at Address entry
 // UseAka (the main address when out of range) to the node's sysop and address;

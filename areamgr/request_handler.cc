@@ -16,16 +16,6 @@ constexpr char kCrLf[] = "\r\n";
 constexpr std::string_view kSendTicOption = "SENDTIC=";
 constexpr std::string_view kAutoAddOption = "AUTOADD=";
 
-// A screen line and the log line that carries the same text after its mark.
-void Report(const std::string& text, const char* mark = "* ") {
-  ConsoleLine(text);
-  LogLine(mark + text);
-}
-
-bool HasMatchingSecFlag(const AreaRecord& area, const NodeRecord& node) {
-  return AreaPassesFilter(AreaFilter::kList, area, node);
-}
-
 bool HasGroupAccess(const NodeRecord& node, const AreaRecord& area) {
   const int g = static_cast<int8_t>(area.AreaGroup);
   return g >= 1 && g <= kNameCount && node.NodeGroups[static_cast<size_t>(g - 1)];
@@ -38,28 +28,28 @@ void AreaCommand(const AreaMgrContext& ctx, const NodeRecord& node,
   uint32_t ref = 0;
   AreaRecord area;
   if (!ctx.areas->FindByTag(tag, &ref, &area)) {
-    Report("Requested area " + tag + " does not exist");
+    ReportLine("Requested area " + tag + " does not exist");
     reply->AppendLine("Area " + UpCaseText(tag) + "  does not exist!" + kCrLf);
     return;
   }
   const std::string& t = area.AreaTag;
   if (!HasGroupAccess(node, area)) {
-    Report("Node does not have access to Areas group");
+    ReportLine("Node does not have access to Areas group");
     reply->AppendLine("Area " + t + "  does not exist!" + kCrLf);
     return;
   }
   if (!(area.AreaFlags & kAreaActive)) {
-    Report("Area " + t + " is inactive");
+    ReportLine("Area " + t + " is inactive");
     reply->AppendLine("Area " + t + "  is an inactive area" + kCrLf);
     return;
   }
   if (!(area.AreaFlags & kAreaUsesAreaMgr)) {
-    Report("Area " + t + " cannot be access by AreaMgr");
+    ReportLine("Area " + t + " cannot be access by AreaMgr");
     reply->AppendLine("Area " + t + "  cannot be accessed through AreaMgr" + kCrLf);
     return;
   }
-  if (!HasMatchingSecFlag(area, node)) {
-    Report("Node doesn't have a matching sec flag for area " + t);
+  if (!AreaPassesFilter(AreaFilter::kList, area, node)) {
+    ReportLine("Node doesn't have a matching sec flag for area " + t);
     reply->AppendLine("Area " + t + "  is not avalibale to you" + kCrLf);
     return;
   }
@@ -72,26 +62,25 @@ void AreaCommand(const AreaMgrContext& ctx, const NodeRecord& node,
   const bool modified = ctx.areas->ModifyArea(stored, area);
   const std::string& sysop = node.NodeSysop;
   if (add && modified) {
-    Report("Area " + t + " now being sent to " + sysop);
+    ReportLine("Area " + t + " now being sent to " + sysop);
     reply->AppendLine("Area " + t + "  added" + kCrLf);
   } else if (modified) {
-    Report("Area " + t + " disconnected from " + sysop);
+    ReportLine("Area " + t + " disconnected from " + sysop);
     reply->AppendLine("Area " + t + "  disconnected" + kCrLf);
   } else if (add) {
-    Report("Error adding Area " + t + " to " + sysop, "! ");
+    ReportLine("Error adding Area " + t + " to " + sysop, "! ");
     reply->AppendLine("Error adding Area " + t + " notifiy your HUB" + kCrLf);
   } else {
-    Report("Error removing Area " + t + " from " + sysop, "! ");
+    ReportLine("Error removing Area " + t + " from " + sysop, "! ");
     reply->AppendLine("Error removing Area " + t + " notifiy your HUB" + kCrLf);
   }
 }
 
 void SendList(const AreaMgrContext& ctx, const NodeRecord& node, MessageText* reply) {
-  Report(node.NodeSysop + " Requested a LIST of areas");
+  ReportLine(node.NodeSysop + " Requested a LIST of areas");
   TemplateReader tpl;
   if (!tpl.Open(ctx.config->TemplateDir, "LIST.TPL")) {
-    ConsoleLine("Error opening LIST.TPL during LIST");
-    LogLine("! Error opening LIST.TPL during LIST");
+    ReportLine("Error opening LIST.TPL during LIST", "! ");
     return;
   }
   NameList groups;
@@ -101,12 +90,8 @@ void SendList(const AreaMgrContext& ctx, const NodeRecord& node, MessageText* re
     LogLine("! Error opeing GROUPS.DAT during LIST");
     return;
   }
-  MacroValues values;
-  values.board = ctx.makewild;
-  values.config = ctx.config;
-  values.node = &node;
   reply->Clear();
-  BuildAreaList(tpl, values, groups, AreaFilter::kList, *ctx.areas, reply);
+  BuildAreaList(tpl, ReplyMacroValues(ctx, &node), groups, AreaFilter::kList, *ctx.areas, reply);
   tpl.Close();
   SendReply(ctx, *reply, "AreaMgr Reciept.", node);
 }
@@ -124,7 +109,7 @@ void ChangeOption(const AreaMgrContext& ctx, NodeRecord& node, uint16_t bit, boo
   } else {
     // Never tell the node an option changed when it was not stored.
     node = stored;
-    Report("Error changing the options of " + node.NodeSysop, "! ");
+    ReportLine("Error changing the options of " + node.NodeSysop, "! ");
     reply->Replace(std::string("Error changing your options notifiy your HUB") + kCrLf);
   }
   SendReply(ctx, *reply, "AreaMgr Option Change.", node);
@@ -136,7 +121,7 @@ void PercentCommand(const AreaMgrContext& ctx, NodeRecord& node, const RequestLi
   const bool yes = command.size() > kSendTicOption.size() &&
                    command[kSendTicOption.size()] == 'Y';
   if (command == "HELP") {
-    Report(node.NodeSysop + " Requested Help");
+    ReportLine(node.NodeSysop + " Requested Help");
     SendTemplateReply(ctx, node, "AreaMgr Help", "HELP.TPL", request);
   } else if (command == "LIST") {
     SendList(ctx, node, reply);
@@ -175,24 +160,24 @@ void HandleRequest(const AreaMgrContext& ctx, RequestMessage& request) {
   uint32_t ref = 0;
   NodeRecord node;
   if (!ctx.nodes->FindByAddress(from, &ref, &node)) {
-    Report("Request from invalid node : " + AddressText(from), "! ");
+    ReportLine("Request from invalid node : " + AddressText(from), "! ");
     SendInvalidNodeReply(ctx, request);
     return;
   }
   display.ShowSysopName(node.NodeSysop);
   const std::string& sysop = node.NodeSysop;
   if (!PasswordMatches(node, request.Subject())) {
-    Report(sysop + " used invalid password");
+    ReportLine(sysop + " used invalid password");
     SendTemplateReply(ctx, node, "AreaMgr Error!", "BADPW.TPL", request);
     return;
   }
   if (!(node.NodeFlags & kNodeActive)) {
-    Report(sysop + " is inactive");
+    ReportLine(sysop + " is inactive");
     SendTemplateReply(ctx, node, "AreaMgr Error!", "INACTIVE.TPL", request);
     return;
   }
   if (!(node.NodeFlags & kNodeAreaMgrAccess)) {
-    Report(sysop + " doesn't have access to the AreaMgr");
+    ReportLine(sysop + " doesn't have access to the AreaMgr");
     SendTemplateReply(ctx, node, "AreaMgr Error!", "NOMGR.TPL", request);
     return;
   }

@@ -148,11 +148,7 @@ void Desktop::CloseWindow() {
   if (depth_ == 0) return;
   --depth_;
   const ScreenImage& image = Current();
-  {
-    std::lock_guard lock(screen_.mutex());
-    screen_.video() = image.cells;
-    ShowVideo();
-  }
+  Flush();
   UseConsoleWindowOf(image);
   std::lock_guard lock(screen_.mutex());
   screen_.SetCursor(image.cursor_col, image.cursor_row);
@@ -170,10 +166,8 @@ void Desktop::WriteAt(int col, int row, std::string_view text, int fg, int bg) {
 void Desktop::Flush() {
   std::lock_guard lock(screen_.mutex());
   screen_.video() = Current().cells;
-  ShowVideo();
+  screen_.Show(1, kScreenRows);
 }
-
-void Desktop::ShowVideo() { screen_.Show(1, kScreenRows); }
 
 void Desktop::SetStatusLine(std::string_view text) {
   VideoBuffer& v = Current().cells;

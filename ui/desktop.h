@@ -129,7 +129,6 @@ class Desktop {
   void DrawFrame(int x1, int y1, int x2, int y2, uint8_t attr);
   void DropShadow(int x1, int y1, int x2, int y2);
   void UseConsoleWindowOf(const ScreenImage& image);
-  void ShowVideo();  // video memory to the display, all rows
 
   VideoScreen& screen_;
   TextWindow console_;

@@ -26,7 +26,7 @@ CharSet DirectoryChars() {
   return CharRange('0', ':') | CharRange('A', 'Z') | CharRange('a', 'z') |
          CharsOf("/.-_");
 }
-CharSet FilePathChars() { return DirectoryChars() | CharsOf("."); }
+CharSet FilePathChars() { return DirectoryChars(); }
 CharSet TextChars() { return CharRange(' ', 'z'); }
 CharSet DigitChars() { return CharRange('0', '9'); }
 CharSet SignedDigitChars() { return DigitChars() | CharsOf("+-"); }

@@ -63,6 +63,4 @@ FullScreen::FullScreen(std::unique_ptr<Parts> parts)
 
 FullScreen::~FullScreen() { desktop_->RestoreScreen(); }
 
-int PendingStopSignal() { return StopRequested(); }
-
 }  // namespace zk

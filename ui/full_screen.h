@@ -53,9 +53,6 @@ class FullScreen {
   Desktop* desktop_;
 };
 
-// The stop signal caught since a session opened, or 0.
-int PendingStopSignal();
-
 // The reason texts, for a program that checks before it opens a session.
 std::string NoTerminalText(std::string_view program);
 std::string TooSmallText(std::string_view program, int columns, int rows);

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "config/area_subscreens.h"
+#include "config/menu_rows.h"
 #include "core/halt.h"
 #include "core/text.h"
 #include "db/names.h"
@@ -44,16 +46,11 @@ constexpr std::array<FormRow, 11> kFormRows = {{
 }};
 constexpr std::array<int, 3> kSeparatorRows = {3, 8, 11};
 
-int IndexOfRow(int row) {
-  for (size_t i = 0; i < kFormRows.size(); ++i)
-    if (kFormRows[i].row == row) return static_cast<int>(i);
-  return 0;
-}
-
-int NextRow(int row, bool down) {
-  int i = IndexOfRow(row);
-  int n = static_cast<int>(kFormRows.size());
-  return kFormRows[(i + (down ? 1 : n - 1)) % n].row;
+// The rows the bar visits, in order (the separators are not among them).
+std::vector<int> FormRowNumbers() {
+  std::vector<int> rows;
+  for (const FormRow& r : kFormRows) rows.push_back(r.row);
+  return rows;
 }
 
 std::string TypeText(AreaListType type) {
@@ -205,17 +202,18 @@ bool ImporterScreen::Validate() {
 
 bool ImporterScreen::RunForm() {
   DrawForm();
-  int row = 1;
+  MenuRows bar(FormRowNumbers());
   for (;;) {
     DrawValues();
-    const FormRow& r = kFormRows[IndexOfRow(row)];
+    const FormRow& r = kFormRows[static_cast<size_t>(bar.index())];
+    const int row = r.row;
     desk_.HighlightBar(r.bar_width, kValueColumn, row, kBarFg, kBarBg);
     KeyCode key = ReadRowKey(row);
     if (key == kKeyEnter) key = kKeyDown;
     if (key == kKeySpace && row == 1)
       form_.type = form_.type == AreaListType::kFilebone ? AreaListType::kPlain
                                                          : AreaListType::kFilebone;
-    if (key == kKeyDown || key == kKeyUp) row = NextRow(row, key == kKeyDown);
+    bar.Move(key);
     if (key == kKeyF2) OpenSubScreen(row);
     if (key == kKeyEsc) return false;
     if (key == kKeyF10 && Validate()) {

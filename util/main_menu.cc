@@ -3,7 +3,9 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "config/menu_rows.h"
 #include "core/console.h"
 #include "ui/full_screen.h"
 #include "ui/help_viewer.h"
@@ -45,16 +47,6 @@ constexpr std::array<MenuEntry, 4> kMenuEntries = {{
     {kExitRow, "Exit"},
 }};
 
-// Down 1 -> 2 -> 3 -> 5 -> 1, Up the reverse; row 4 is the separator.
-int StepMenuRow(int row, bool down) {
-  for (size_t i = 0; i < kMenuEntries.size(); ++i)
-    if (kMenuEntries[i].row == row)
-      return kMenuEntries[(i + (down ? 1 : kMenuEntries.size() - 1)) %
-                          kMenuEntries.size()]
-          .row;
-  return 1;
-}
-
 constexpr char kMenuStatus[] = "~<ESC>~-Quit!  ~<ENTER>~-Select  ~<\x18\x19>~-Pick";
 
 void DrawMenu(Desktop& desk) {
@@ -81,12 +73,16 @@ int RunMainMenu(UtilRun* run) {
                    "Velmont Software Inc.", kMenuStatus);
   desk.HideCursor();
   DrawMenu(desk);
-  int row = 1;
+  // Down 1 -> 2 -> 3 -> 5 -> 1, Up the reverse; row 4 is the separator.
+  std::vector<int> rows;
+  for (const MenuEntry& e : kMenuEntries) rows.push_back(e.row);
+  MenuRows bar(rows);
   for (;;) {
+    const int row = bar.row();
     desk.HighlightBar(kMenuBarWidth, 2, row, kBarFg, kBarBg);
     KeyCode key = UpCaseKey(desk.ReadKeyCode());
     if (key == kKeyEsc) break;
-    if (key == kKeyDown || key == kKeyUp) row = StepMenuRow(row, key == kKeyDown);
+    if (bar.Move(key)) continue;
     if (key == kKeyF1) screen.ShowHelp(1);
     if (key != kKeyEnter) continue;
     if (row == kExitRow) break;

@@ -106,27 +106,18 @@ void FileDatabase::FatalError(std::string_view message) {
             "FILE DATABASE " + short_name_ + " : " + std::string(message));
 }
 
-void FileDatabase::IndexText(std::string_view text, uint32_t ref) {
-  if (!quick_index_) return;
-  CutWords(text, [&](std::string_view word) {
-    if (words_of_batch_)
-      words_of_batch_->emplace_back(std::string(word), ref);
-    else
-      quick_index_->IndexWord(word, ref);
-  });
-}
-
-void FileDatabase::IndexNewRecord(const FileRecord& r, uint32_t ref) {
-  IndexText(r.FileName, ref);
+void FileDatabase::ForEachNewRecordWord(
+    const FileRecord& r, const std::function<void(std::string_view)>& word) const {
+  CutWords(r.FileName, word);
   std::string ext = ExtensionOf(r.FileName);
-  if (!ext.empty()) IndexText(ext, ref);
-  if (!r.UploaderName.empty()) IndexText(r.UploaderName, ref);
-  if (!r.Description.empty()) IndexText(r.Description, ref);
+  if (!ext.empty()) CutWords(ext, word);
+  if (!r.UploaderName.empty()) CutWords(r.UploaderName, word);
+  if (!r.Description.empty()) CutWords(r.Description, word);
   if ((makewild_.QuickIndexFlags & kQuickIndexLongDescriptions) &&
       !r.LongDescription.empty())
-    IndexText(r.LongDescription, ref);
+    CutWords(r.LongDescription, word);
   for (const std::string& k : r.Keywords)
-    if (!k.empty()) IndexText(k, ref);
+    if (!k.empty()) CutWords(k, word);
 }
 
 bool FileDatabase::AddNew(uint8_t* rec) {
@@ -134,7 +125,11 @@ bool FileDatabase::AddNew(uint8_t* rec) {
   last_added_ = 0;
   const bool added = Add(rec);
   if (added) {
-    IndexNewRecord(Decoded(rec), last_added_);
+    if (quick_index_) {
+      const uint32_t ref = last_added_;
+      ForEachNewRecordWord(Decoded(rec),
+                           [&](std::string_view w) { quick_index_->IndexWord(w, ref); });
+    }
     FilesAdded += 1;
   }
   Unlock();
@@ -168,7 +163,6 @@ std::vector<bool> FileDatabase::AddFiles(const std::vector<FileRecord>& recs) {
   }
   // The words of the whole batch go into the quick index under one hold of its lock.
   std::vector<std::pair<std::string, uint32_t>> words;
-  words_of_batch_ = &words;
   for (size_t i = 0; i < recs.size(); ++i) {
     if (!added[i]) continue;
     for (int k = 1; k <= KeyCount(); ++k) {
@@ -177,10 +171,12 @@ std::vector<bool> FileDatabase::AddFiles(const std::vector<FileRecord>& recs) {
       AddKey(k, refs[i], key);
       if (!isam::IsamOK()) FatalError("Unable to add key to index!");
     }
-    IndexNewRecord(Decoded(images[i].data()), refs[i]);
+    if (quick_index_)
+      ForEachNewRecordWord(Decoded(images[i].data()), [&](std::string_view w) {
+        words.emplace_back(std::string(w), refs[i]);
+      });
     FilesAdded += 1;
   }
-  words_of_batch_ = nullptr;
   if (quick_index_) quick_index_->IndexWords(words);
   Unlock();
   return added;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,14 +76,12 @@ class FileDatabase : public KeyedDatabase {
   friend std::unique_ptr<FileDatabase> OpenFileDatabase(const std::string&,
                                                         const MakewildRecord&,
                                                         FileDbFailure*);
-  void IndexText(std::string_view text, uint32_t ref);
-  void IndexNewRecord(const FileRecord& rec, uint32_t ref);
+  // Calls `word` for each word of a new record that the quick index takes.
+  void ForEachNewRecordWord(const FileRecord& rec,
+                            const std::function<void(std::string_view)>& word) const;
 
   const MakewildRecord& makewild_;
   std::unique_ptr<QuickIndex> quick_index_;
-  // While AddFiles indexes a batch: the words gathered for one hold of the quick
-  // index's lock.
-  std::vector<std::pair<std::string, uint32_t>>* words_of_batch_ = nullptr;
   std::string short_name_;
   uint32_t last_added_ = 0;
 };

@@ -99,6 +99,23 @@ size_t MaxDepth(uint64_t size) {
          1;
 }
 
+// The node read into BUF (GOT bytes of it): its word, completed from its parent's
+// word, with its reference fields in *NODE and its children in *LEFT and *RIGHT.
+// False when the bytes cannot be a node: its characters lie past what was read, or
+// it takes more of the parent's word than there is.
+bool DecodeNode(const uint8_t* buf, size_t got, const std::string& parent,
+                qx::SubtreeWord* node, uint32_t* left, uint32_t* right) {
+  const size_t p = buf[qx::kPrefixSuffix] >> 4, s = buf[qx::kPrefixSuffix] & 0x0F;
+  if (qx::kChars + s > got || p > parent.size()) return false;
+  node->word =
+      parent.substr(0, p) + std::string(reinterpret_cast<const char*>(buf + qx::kChars), s);
+  node->newest = DecodeFixed32(buf + qx::kNewestReference);
+  node->back = DecodeFixed32(buf + qx::kNewestBackReference);
+  *left = DecodeFixed32(buf + qx::kLeft);
+  *right = DecodeFixed32(buf + qx::kRight);
+  return true;
+}
+
 // Appends the balanced tree of WORDS[lo, hi) to NODES, which the file will hold
 // from offset BASE on, each node's prefix taken from its new parent; returns the
 // offset of its root.
@@ -199,10 +216,8 @@ bool QuickIndex::BucketTableSound() const {
 struct QuickIndex::HeldPages {
   static constexpr uint64_t kPageSize = 4096;
   static constexpr size_t kMaxPages = 2048;
-  struct Page {
-    std::vector<uint8_t> bytes;  // size: what the file held of it
-  };
-  std::unordered_map<uint64_t, Page> pages;
+  // By the offset of its first byte; the size of each is what the file held of it.
+  std::unordered_map<uint64_t, std::vector<uint8_t>> pages;
   int64_t size = -1;
 };
 
@@ -218,31 +233,30 @@ int64_t QuickIndex::Size() const {
 
 int QuickIndex::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
   if (!held_) return file_.ReadAt(offset, buf, n, got);
-  using Pages = HeldPages;
+  constexpr uint64_t kPageSize = HeldPages::kPageSize;
   uint8_t* out = static_cast<uint8_t*>(buf);
   size_t done = 0;
   while (done < n) {
-    const uint64_t at = offset + done, first = at - at % Pages::kPageSize;
+    const uint64_t at = offset + done, first = at - at % kPageSize;
     auto it = held_->pages.find(first);
     if (it == held_->pages.end()) {
-      if (held_->pages.size() >= Pages::kMaxPages) held_->pages.clear();
-      Pages::Page page;
-      page.bytes.resize(Pages::kPageSize);
+      if (held_->pages.size() >= HeldPages::kMaxPages) held_->pages.clear();
+      std::vector<uint8_t> page(kPageSize);
       size_t page_got = 0;
-      if (int err = file_.ReadAt(first, page.bytes.data(), page.bytes.size(), &page_got)) {
+      if (int err = file_.ReadAt(first, page.data(), page.size(), &page_got)) {
         *got = done;
         return err;
       }
-      page.bytes.resize(page_got);
+      page.resize(page_got);
       it = held_->pages.emplace(first, std::move(page)).first;
     }
-    const std::vector<uint8_t>& bytes = it->second.bytes;
+    const std::vector<uint8_t>& bytes = it->second;
     const size_t in_page = static_cast<size_t>(at - first);
     if (in_page >= bytes.size()) break;  // the end of the file
     const size_t take = std::min(n - done, bytes.size() - in_page);
     std::memcpy(out + done, bytes.data() + in_page, take);
     done += take;
-    if (bytes.size() < Pages::kPageSize) break;
+    if (bytes.size() < kPageSize) break;
   }
   *got = done;
   return kDosOk;
@@ -254,15 +268,15 @@ int QuickIndex::WriteAt(uint64_t offset, const void* buf, size_t n) {
     return err;
   }
   if (!held_) return kDosOk;
-  using Pages = HeldPages;
+  constexpr uint64_t kPageSize = HeldPages::kPageSize;
   const uint8_t* in = static_cast<const uint8_t*>(buf);
-  for (uint64_t first = offset - offset % Pages::kPageSize; first < offset + n;
-       first += Pages::kPageSize) {
+  for (uint64_t first = offset - offset % kPageSize; first < offset + n;
+       first += kPageSize) {
     auto it = held_->pages.find(first);
     if (it == held_->pages.end()) continue;
-    std::vector<uint8_t>& bytes = it->second.bytes;
+    std::vector<uint8_t>& bytes = it->second;
     const uint64_t from = std::max(offset, first);
-    const uint64_t to = std::min(offset + n, first + Pages::kPageSize);
+    const uint64_t to = std::min(offset + n, first + kPageSize);
     if (from - first > bytes.size()) {  // a gap: the page is read afresh when needed
       held_->pages.erase(it);
       continue;
@@ -328,27 +342,19 @@ IndexOutcome QuickIndex::InsertLocked(const std::string& word, uint32_t referenc
     uint8_t buf[qx::kNodeReadSize];
     if (ReadAt(node, buf, sizeof buf, &got) != kDosOk || got < qx::kNodeFixedSize)
       return IndexOutcome::kLeftOut;
-    const size_t p = buf[qx::kPrefixSuffix] >> 4, s = buf[qx::kPrefixSuffix] & 0x0F;
-    if (qx::kChars + s > got || p > parent.size()) return IndexOutcome::kLeftOut;
-    std::string node_word =
-        parent.substr(0, p) + std::string(reinterpret_cast<char*>(buf + qx::kChars), s);
-    int c = CompareWords(word, node_word);
+    PathStep at;
+    if (!DecodeNode(buf, got, parent, &at.node, &at.left, &at.right))
+      return IndexOutcome::kLeftOut;
+    int c = CompareWords(word, at.node.word);
     if (c == 0) {
-      if (DecodeFixed32(buf + qx::kNewestReference) == reference)
-        return IndexOutcome::kUnchanged;
+      if (at.node.newest == reference) return IndexOutcome::kUnchanged;
       return AddBackReference(node, buf, reference, size);
     }
-    PathStep& at = path.emplace_back();
-    at.offset = node;
     at.link = link;
-    at.left = DecodeFixed32(buf + qx::kLeft);
-    at.right = DecodeFixed32(buf + qx::kRight);
-    at.newest = DecodeFixed32(buf + qx::kNewestReference);
-    at.back = DecodeFixed32(buf + qx::kNewestBackReference);
     at.went_left = c < 0;
-    at.word = node_word;
     link = node + (c < 0 ? qx::kLeft : qx::kRight);
-    parent = std::move(node_word);
+    parent = at.node.word;
+    path.push_back(std::move(at));
   }
   return IndexOutcome::kLeftOut;
 }
@@ -369,8 +375,9 @@ void QuickIndex::Rebalance(const std::vector<PathStep>& path, const SubtreeWord&
     const PathStep& a = path[i];
     std::vector<SubtreeWord> other;
     const uint32_t other_root = a.went_left ? a.right : a.left;
-    if (other_root != 0 && !ReadSubtree(other_root, a.word, size, &budget, &other)) return;
-    SubtreeWord self{a.word, a.newest, a.back};
+    if (other_root != 0 && !ReadSubtree(other_root, a.node.word, size, &budget, &other))
+      return;
+    SubtreeWord self = a.node;
     if (a.went_left) {
       words.push_back(std::move(self));
       words.insert(words.end(), std::make_move_iterator(other.begin()),
@@ -389,7 +396,7 @@ void QuickIndex::Rebalance(const std::vector<PathStep>& path, const SubtreeWord&
     if (i + static_cast<size_t>(std::bit_width(words.size())) <= MaxDepth(size)) break;
   }
   if (!chosen) return;
-  const std::string& parent = *chosen > 0 ? path[*chosen - 1].word : std::string();
+  const std::string& parent = *chosen > 0 ? path[*chosen - 1].node.word : std::string();
   std::vector<uint8_t> nodes;
   const uint32_t root = EmitBalanced(chosen_words, 0, chosen_words.size(), parent,
                                      static_cast<uint32_t>(size), &nodes);
@@ -425,14 +432,9 @@ bool QuickIndex::ReadSubtree(uint32_t root, const std::string& parent, uint64_t 
     size_t got = 0;
     if (ReadAt(f.offset, buf, sizeof buf, &got) != kDosOk || got < qx::kNodeFixedSize)
       return false;
-    const size_t p = buf[qx::kPrefixSuffix] >> 4, s = buf[qx::kPrefixSuffix] & 0x0F;
-    if (qx::kChars + s > got || p > f.parent.size() || p + s == 0) return false;
     SubtreeWord w;
-    w.word = f.parent.substr(0, p) + std::string(reinterpret_cast<char*>(buf + qx::kChars), s);
-    w.newest = DecodeFixed32(buf + qx::kNewestReference);
-    w.back = DecodeFixed32(buf + qx::kNewestBackReference);
-    const uint32_t left = DecodeFixed32(buf + qx::kLeft);
-    const uint32_t right = DecodeFixed32(buf + qx::kRight);
+    uint32_t left = 0, right = 0;
+    if (!DecodeNode(buf, got, f.parent, &w, &left, &right) || w.word.empty()) return false;
     if (right) stack.push_back({right, w.word, false, {}});
     std::string word = w.word;
     stack.push_back({f.offset, {}, true, std::move(w)});

@@ -116,15 +116,16 @@ class QuickIndex {
 
  private:
   explicit QuickIndex(File file);
-  // A node on the way from the bucket slot to a new word: where it is, the link
-  // that points at it, its word and children, and the side the walk went on.
+  using SubtreeWord = qx::SubtreeWord;
+  // A node on the way from the bucket slot to a new word: the link that points at
+  // it, its word with its reference fields, its children, and the side the walk
+  // went on.
   struct PathStep {
-    uint64_t offset = 0, link = 0;
-    std::string word;
-    uint32_t left = 0, right = 0, newest = 0, back = 0;
+    uint64_t link = 0;
+    SubtreeWord node;
+    uint32_t left = 0, right = 0;
     bool went_left = false;
   };
-  using SubtreeWord = qx::SubtreeWord;
 
   IndexOutcome InsertLocked(const std::string& word, uint32_t reference);
   IndexOutcome AppendNode(uint64_t link, const std::string& word,
