@@ -31,7 +31,12 @@ AnnounceRecord DecodeAnnounce(const uint8_t* in) {
 int AppendAnnounceRecord(const std::string& path, const AnnounceRecord& rec) {
   File file;
   int error = file.Open(path, ShareMode::kDenyNone);
-  if (error != kDosOk) error = file.Create(path, ShareMode::kDenyNone);
+  // Only a missing file is created, and never over one that another program made
+  // meanwhile: that one is opened instead and keeps its records.
+  if (error == kDosFileNotFound) {
+    error = file.Create(path, ShareMode::kDenyNone, /*exclusive=*/true);
+    if (error == kDosFileExists) error = file.Open(path, ShareMode::kDenyNone);
+  }
   if (error != kDosOk) return error;
   uint8_t raw[kSize];
   EncodeAnnounce(rec, raw);

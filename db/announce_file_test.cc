@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "testing/test_support.h"
 
 namespace zk {
 namespace {
@@ -30,6 +34,22 @@ TEST(AnnounceRecordTest, LayoutIsPinnedByteForByte) {
   AnnounceRecord back = DecodeAnnounce(raw);
   EXPECT_EQ(back.AreaTag, "TESTAREA");
   EXPECT_EQ(back.WcFileArea, 0x0102);
+}
+
+TEST(AnnounceFileTest, AMissingFileIsCreatedAndAnExistingOneAppendedTo) {
+  test::TempDir dir;
+  AnnounceRecord rec;
+  rec.FileName = "ONE.ZIP";
+  ASSERT_EQ(AppendAnnounceRecord(dir / "ANNOUNCE.DAT", rec), kDosOk);
+  rec.FileName = "TWO.ZIP";
+  ASSERT_EQ(AppendAnnounceRecord(dir / "ANNOUNCE.DAT", rec), kDosOk);
+  std::vector<AnnounceRecord> records;
+  ASSERT_EQ(ReadAnnounceFile(dir / "ANNOUNCE.DAT", &records), kDosOk);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].FileName, "ONE.ZIP");
+  EXPECT_EQ(records[1].FileName, "TWO.ZIP");
+  // A directory that is not there is an error, not a file made elsewhere.
+  EXPECT_NE(AppendAnnounceRecord(dir / "NONE/ANNOUNCE.DAT", rec), kDosOk);
 }
 
 }  // namespace
