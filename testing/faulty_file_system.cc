@@ -35,6 +35,10 @@ std::string PathOf(int fd) {
 
 }  // namespace
 
+std::string FaultyFileSystem::FaultPath(int fd) const {
+  return fault_.path_part.empty() ? "" : PathOf(fd);
+}
+
 bool FaultyFileSystem::Aimed(const std::string& path) const {
   return fault_.path_part.empty() || path.find(fault_.path_part) != std::string::npos;
 }
@@ -52,13 +56,13 @@ bool FaultyFileSystem::Strikes(Fault::Kind kind, int* count, const std::string& 
 
 size_t FaultyFileSystem::Fits(int fd, size_t n) const {
   if (fault_.kind != Fault::kDiskFull) return n;
-  if (!fault_.path_part.empty() && !Aimed(PathOf(fd))) return n;
+  if (!Aimed(FaultPath(fd))) return n;
   uint64_t room = fault_.n > counts_.bytes ? fault_.n - counts_.bytes : 0;
   return static_cast<size_t>(std::min<uint64_t>(n, room));
 }
 
 int FaultyFileSystem::Written(int fd, size_t fits, size_t n, int err) {
-  if (fault_.kind != Fault::kDiskFull || fault_.path_part.empty() || Aimed(PathOf(fd)))
+  if (fault_.kind != Fault::kDiskFull || Aimed(FaultPath(fd)))
     counts_.bytes += fits;
   if (err == kDosOk && fits < n) {
     struck_ = true;
@@ -68,21 +72,21 @@ int FaultyFileSystem::Written(int fd, size_t fits, size_t n, int err) {
 }
 
 int FaultyFileSystem::WriteAt(int fd, uint64_t offset, const void* buf, size_t n) {
-  if (Strikes(Fault::kWrite, &counts_.writes, fault_.path_part.empty() ? "" : PathOf(fd)))
+  if (Strikes(Fault::kWrite, &counts_.writes, FaultPath(fd)))
     return kDosWriteError;
   size_t fits = Fits(fd, n);
   return Written(fd, fits, n, FileSystem::WriteAt(fd, offset, buf, fits));
 }
 
 int FaultyFileSystem::Write(int fd, const void* buf, size_t n) {
-  if (Strikes(Fault::kWrite, &counts_.writes, fault_.path_part.empty() ? "" : PathOf(fd)))
+  if (Strikes(Fault::kWrite, &counts_.writes, FaultPath(fd)))
     return kDosWriteError;
   size_t fits = Fits(fd, n);
   return Written(fd, fits, n, FileSystem::Write(fd, buf, fits));
 }
 
 int FaultyFileSystem::Sync(int fd) {
-  if (Strikes(Fault::kSync, &counts_.syncs, fault_.path_part.empty() ? "" : PathOf(fd)))
+  if (Strikes(Fault::kSync, &counts_.syncs, FaultPath(fd)))
     return kDosWriteError;
   return FileSystem::Sync(fd);
 }

@@ -85,6 +85,8 @@ class FaultyFileSystem : public FileSystem {
   bool Strikes(Fault::Kind kind, int* count, const std::string& path,
                const std::string& other = "");
   bool Aimed(const std::string& path) const;
+  // The path of `fd` when a fault is aimed at a file, else "" (no look-up needed).
+  std::string FaultPath(int fd) const;
   // How many of n bytes for the file `fd` fit before the disk is full.
   size_t Fits(int fd, size_t n) const;
   int Written(int fd, size_t fits, size_t n, int err);
