@@ -21,8 +21,6 @@
 namespace zk {
 namespace {
 
-constexpr uint8_t kUtilOwner = kOwnerZkUtil;
-
 std::vector<std::string> UpperCased(int argc, char** argv) {
   std::vector<std::string> params;
   for (int i = 1; i < argc; ++i) params.push_back(UpCaseText(argv[i]));
@@ -190,7 +188,7 @@ int RunZkUtil(int argc, char** argv) {
     ClearInUseFlag(run);
     return 0;
   }
-  if (!AcquireConfig(run.config_file, kUtilOwner, &run.config)) {
+  if (!AcquireConfig(run.config_file, kOwnerZkUtil, &run.config)) {
     ShowConfigInUse();
     return 1;
   }
