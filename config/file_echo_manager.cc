@@ -315,7 +315,7 @@ void FileEchoManager::Run() {
   }
   db_ = AreaDatabase::OpenIn(run_.config.DataDir, run_.save_mode(), run_.network_mode());
   if (!db_) FatalHalt(1, "Unable to Open/Create ALLAREAS.DAT/IX");
-  ReadGroupNames("GROUPS.DAT", &groups_);
+  ReadGroupNames(ResolveName("", "GROUPS.DAT"), &groups_);
 
   desk_.OpenWindow("FileEcho Manager", kBrowseStatus, 3, 5, 77, 22, kFrameFg, kFrameBg);
   DrawForm();

@@ -487,7 +487,7 @@ void NodeManager::Run() {
     MessageBox(desk_, "Fatal error.  IsamError: " + std::to_string(error));
     FatalHalt(error, "Unable to Open/Create ALLNODES.DAT/IX");
   }
-  ReadGroupNames("GROUPS.DAT", &groups_);
+  ReadGroupNames(ResolveName("", "GROUPS.DAT"), &groups_);
 
   desk_.OpenWindow("Node Manager", kBrowseStatus, 3, 5, 77, 21, kFrameFg, kFrameBg);
   DrawForm();

@@ -5,6 +5,7 @@
 
 #include "db/areadb.h"
 #include "db/keyeddb.h"
+#include "db/names.h"
 #include "tests/e2e/zelkor_e2e_support.h"
 #include "tests/e2e/zkconfig_run.h"
 
@@ -68,6 +69,20 @@ TEST(ZkconfigAreasTest, AMissingDatabaseIsOfferedThenAnAreaIsAddedAndTossedInto)
   inst.DropTic("inbound/", "A.TIC", tic, "some data");
   ASSERT_EQ(inst.Zelkor({"FILE"}).exit_code, 0);
   EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/files/1/HELLO.ZIP"), "some data");
+}
+
+TEST(ZkconfigAreasTest, GroupNamesAreReadFromAGroupFileInAnyLetterCase) {
+  Installation inst;
+  DeleteFileAt(inst / "GROUPS.DAT");
+  NameList names;
+  names[2] = "Lower case file";
+  ASSERT_TRUE(WriteGroupNames(inst / "groups.dat", names));
+  inst.AddArea("GROUPED", 1, "", "");
+  inst.Admin({"area", "set", "GROUPED", "--group", "3"});
+  ZkconfigRun z(inst);
+  OpenManager(z);
+  z.WaitFor("3- Lower case file");
+  Quit(z);
 }
 
 TEST(ZkconfigAreasTest, StepEditDeleteAndTheRefusals) {
