@@ -145,7 +145,7 @@ constexpr std::array<uint32_t, 32> kXPow2Pow = MakeXPow2Pow();
 // The CRC of the whole file, read from the start in one thread. Empty on a read
 // error.
 std::optional<uint32_t> SequentialFileCrc(const File& file) {
-  auto buffer = std::make_unique<uint8_t[]>(kFileBlockSize);
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kFileBlockSize);
   uint32_t reg = kCrc32Start;
   for (uint64_t offset = 0;; offset += kFileBlockSize) {
     size_t got = 0;
@@ -162,7 +162,7 @@ std::optional<uint32_t> SequentialFileCrc(const File& file) {
 // wait, fails or comes up short.
 std::optional<uint32_t> CachedRangeCrc(const File& file, uint64_t begin, uint64_t end,
                                        const std::atomic<bool>& give_up) {
-  auto buffer = std::make_unique<uint8_t[]>(kFileBlockSize);
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kFileBlockSize);
   uint32_t reg = kCrc32Start;
   for (uint64_t offset = begin; offset < end && !give_up;) {
     struct iovec io = {buffer.get(), static_cast<size_t>(std::min<uint64_t>(
