@@ -146,7 +146,7 @@ constexpr std::array<uint32_t, 32> kXPow2Pow = MakeXPow2Pow();
 // error. `size` is what the file was seen to hold: a short read that reaches it is
 // the end of the file (a file that grew meanwhile is read on to its end).
 std::optional<uint32_t> SequentialFileCrc(const File& file, uint64_t size) {
-  auto buffer = std::make_unique<uint8_t[]>(kFileBlockSize);
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kFileBlockSize);
   uint32_t reg = kCrc32Start;
   for (uint64_t offset = 0;;) {
     size_t got = 0;
@@ -164,7 +164,7 @@ std::optional<uint32_t> SequentialFileCrc(const File& file, uint64_t size) {
 // wait, fails or comes up short.
 std::optional<uint32_t> CachedRangeCrc(const File& file, uint64_t begin, uint64_t end,
                                        const std::atomic<bool>& give_up) {
-  auto buffer = std::make_unique<uint8_t[]>(kFileBlockSize);
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kFileBlockSize);
   uint32_t reg = kCrc32Start;
   for (uint64_t offset = begin; offset < end && !give_up;) {
     struct iovec io = {buffer.get(), static_cast<size_t>(std::min<uint64_t>(

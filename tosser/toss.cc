@@ -532,8 +532,16 @@ bool AcceptDataFile(TicInHand* in_hand, FileKind kind) {
 
 }  // namespace
 
+TossBatch::~TossBatch() {
+  if (log_held_) EndLogBatch();
+}
+
 void TossBatch::Add(Entry entry) {
   if (entries_.empty()) first_ = std::chrono::steady_clock::now();
+  if (!log_held_) {
+    BeginLogBatch();
+    log_held_ = true;
+  }
   entries_.push_back(std::move(entry));
 }
 
@@ -549,6 +557,12 @@ bool TossBatch::Holds(const std::string& path) const {
 }
 
 void TossBatch::Commit() {
+  // The lines gathered since the first TIC of the batch go out with the commit's.
+  LogBatch commit_lines;
+  if (log_held_) {
+    log_held_ = false;
+    EndLogBatch();
+  }
   std::vector<Entry> entries = std::move(entries_);
   entries_.clear();
   std::vector<FileListing> listing(entries.size(), FileListing::kAlreadyListed);

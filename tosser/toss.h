@@ -29,6 +29,9 @@
 // TICs (and inbound copies) deleted and its lists written, TIC by TIC in their
 // order. A crash before the commit leaves the batch's TICs inbound, their files in
 // their areas.
+// The log lines of a batch's TICs, and of its commit, are written together when
+// it commits (one write under one sharing lock): a killed run loses at most the
+// lines of the batch it was in, never a file or a TIC.
 #pragma once
 
 #include <chrono>
@@ -47,6 +50,11 @@ class TossBatch {
  public:
   static constexpr size_t kMaxTics = 64;
   static constexpr std::chrono::milliseconds kMaxAge{1000};
+
+  TossBatch() = default;
+  ~TossBatch();
+  TossBatch(const TossBatch&) = delete;
+  TossBatch& operator=(const TossBatch&) = delete;
 
   // A TIC whose file lies in its file area, waiting for its database entry.
   struct Entry {
@@ -78,6 +86,7 @@ class TossBatch {
  private:
   std::vector<Entry> entries_;
   std::chrono::steady_clock::time_point first_{};
+  bool log_held_ = false;  // the log lines are gathered until the commit
 };
 
 // Processes dir + entry.name. May end the run (a file database that cannot be

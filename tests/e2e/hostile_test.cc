@@ -374,10 +374,11 @@ TEST_F(HostileTest, ARunKilledAfterTheMoveIntoTheAreaIsFinishedByTheNextOnce) {
 // ---------------------------------------------------------------------------
 // Stop signals end a run cleanly through its exit procedure.
 
-// Waits until the log shows that the run is tossing, at most 20 seconds.
+// Waits until the run is tossing (its first forward is in the netmail directory;
+// the log gets a batch's lines only when the batch is done), at most 20 seconds.
 bool WaitForTossing(const Installation& inst) {
   for (int i = 0; i < 2000; ++i) {
-    if (Contains(inst.Log(), "* Current Tic File: ")) return true;
+    if (!Matching(inst.Files("netmail"), "[0-9]+\\.msg").empty()) return true;
     usleep(10 * 1000);
   }
   return false;
