@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "core/log.h"
+#include "platform/dos_error.h"
 #include "testing/test_support.h"
 
 namespace zk {
