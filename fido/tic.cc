@@ -42,6 +42,8 @@ bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
 constexpr size_t kSeenbyKeywordLength = 6;  // "Seenby"
 
 constexpr size_t kSizeValueMax = 80;
+// The first buffer a TIC's text is read into (most TICs are under 1 KiB).
+constexpr size_t kTicReadStart = 16 * 1024;
 
 // A line of `keyword` ("TO", "SIZE"), in any case, alone or followed by a blank
 // and its value.
@@ -232,9 +234,18 @@ bool ReadTicKeepingText(const std::string& path, size_t max_bytes, TicRecord* re
     LogIoError(err, path);
     return false;
   }
-  text->resize(max_bytes + 1);
+  // The text is read into a buffer that grows with it up to max_bytes + 1, so that
+  // a TIC of a few hundred bytes does not cost a buffer of the largest size.
   size_t got = 0;
-  int err = file.Read(text->data(), text->size(), &got);
+  int err = kDosOk;
+  const size_t most = max_bytes + 1;
+  for (size_t room = std::min(most, kTicReadStart);; room = std::min(most, room * 4)) {
+    text->resize(room);
+    size_t part = 0;
+    err = file.Read(text->data() + got, room - got, &part);
+    got += part;
+    if (err != kDosOk || got < room || room == most) break;
+  }
   text->resize(got);
   if (err != kDosOk || got > max_bytes) {
     text->clear();
@@ -244,6 +255,48 @@ bool ReadTicKeepingText(const std::string& path, size_t max_bytes, TicRecord* re
   ParseTicText(*text, rec);
   rec->TicName = FileNamePart(path);
   if (int cerr = file.Close()) LogIoError(cerr, path);
+  return true;
+}
+
+bool ReadOpenTic(File& file, uint64_t size, size_t max_bytes, TicRecord* rec,
+                 std::string* text) {
+  *rec = TicRecord();
+  rec->TicName = FileNamePart(file.path());
+  // Room for the size seen and one byte more, grown if the TIC grew meanwhile; a
+  // read that stops short at the size seen is the end of the file.
+  const size_t most = max_bytes + 1;
+  text->resize(static_cast<size_t>(std::min<uint64_t>(most, size + 1)));
+  size_t total = 0;
+  while (true) {
+    size_t got = 0;
+    if (int err = file.ReadOnce(total, text->data() + total, text->size() - total, &got)) {
+      text->clear();
+      LogIoError(err, file.path());
+      return false;
+    }
+    total += got;
+    if (got == 0 || (total < text->size() && total >= size)) break;
+    if (total == text->size()) {
+      if (total == most) break;
+      text->resize(std::min(most, total * 4));
+    }
+  }
+  if (total > max_bytes) {
+    // It grew past what is kept: read as ReadTic reads it.
+    text->clear();
+    if (int err = file.Seek(0)) {
+      LogIoError(err, file.path());
+      return false;
+    }
+    TicLineReader lines(&file);
+    ParseTicLines(lines, rec);
+    rec->TicName = FileNamePart(file.path());
+    if (lines.error()) LogIoError(lines.error(), file.path());
+    return true;
+  }
+  text->resize(total);
+  ParseTicText(*text, rec);
+  rec->TicName = FileNamePart(file.path());
   return true;
 }
 

@@ -222,12 +222,15 @@ int IndexFile::Initialise(const std::vector<KeyDescriptor>& keys) {
   return WriteHeader();
 }
 
-void HeldPages::Put(uint32_t page_nr, const uint8_t* bytes, bool changed) {
+HeldPages::Held& HeldPages::Put(uint32_t page_nr, const uint8_t* bytes, bool changed,
+                                bool checked) {
   if (pages_.size() >= kMaxPages && !pages_.count(page_nr))
     std::erase_if(pages_, [](const auto& held) { return !held.second.changed; });
   Held& held = pages_[page_nr];
   held.bytes.assign(bytes, bytes + kPageSize);
   held.changed = held.changed || changed;
+  held.checked = checked;
+  return held;
 }
 
 int HeldPages::Flush() {
@@ -249,19 +252,24 @@ int HeldPages::Flush() {
 
 int IndexFile::ReadPage(uint32_t page_nr, int key_nr, int level, Page* page) {
   if (page_nr == 0 || page_nr >= header_.page_count) return kCorruptIndex;
-  if (const std::vector<uint8_t>* kept = held_ ? held_->Find(page_nr) : nullptr) {
-    std::memcpy(page->data(), kept->data(), kPageSize);
+  HeldPages::Held* kept = held_ ? held_->Find(page_nr) : nullptr;
+  if (kept) {
+    std::memcpy(page->data(), kept->bytes.data(), kPageSize);
   } else {
     size_t got = 0;
     if (file_.ReadAt(uint64_t{page_nr} * kPageSize, page->data(), kPageSize, &got) != 0)
       return kIndexIoError;
     if (got != kPageSize) return kCorruptIndex;
-    if (held_) held_->Put(page_nr, page->data());
+    if (held_) kept = &held_->PutRead(page_nr, page->data());
   }
   page->ClearOverflow();
   const IxKey& key = header_.keys[key_nr - 1];
   page->set_max_length(key.descriptor.max_length);
-  if (page->key_nr() != key_nr || !page->Valid(header_.page_count)) return kCorruptIndex;
+  if (page->key_nr() != key_nr) return kCorruptIndex;
+  if (!kept || !kept->checked) {
+    if (!page->Valid(header_.page_count)) return kCorruptIndex;
+    if (kept) kept->checked = true;
+  }
   // Internal pages above, leaves at the bottom: a damaged link cannot make a loop.
   uint8_t expected = level == key.height - 1 ? kLeafPage : kInternalPage;
   if (page->kind() != expected) return kCorruptIndex;
@@ -274,12 +282,12 @@ int IndexFile::WritePage(uint32_t page_nr, const Page& page) {
 
 int IndexFile::PutPage(uint32_t page_nr, const uint8_t* bytes) {
   if (held_ && held_->deferring()) {
-    held_->Put(page_nr, bytes, /*changed=*/true);
+    held_->PutWritten(page_nr, bytes, /*changed=*/true);
     return kOk;
   }
   if (file_.WriteAt(uint64_t{page_nr} * kPageSize, bytes, kPageSize) != 0)
     return kIndexIoError;
-  if (held_) held_->Put(page_nr, bytes);
+  if (held_) held_->PutWritten(page_nr, bytes, /*changed=*/false);
   return kOk;
 }
 
@@ -288,8 +296,8 @@ int IndexFile::AllocatePage(uint32_t* page_nr) {
     uint32_t nr = header_.free_head;
     uint8_t head[kPageEntriesOffset];
     size_t got = 0;
-    if (const std::vector<uint8_t>* kept = held_ ? held_->Find(nr) : nullptr) {
-      std::memcpy(head, kept->data(), sizeof head);  // freed earlier in this hold
+    if (const HeldPages::Held* kept = held_ ? held_->Find(nr) : nullptr) {
+      std::memcpy(head, kept->bytes.data(), sizeof head);  // freed earlier in this hold
       got = sizeof head;
     } else if (file_.ReadAt(uint64_t{nr} * kPageSize, head, sizeof head, &got) != 0) {
       return kIndexIoError;

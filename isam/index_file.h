@@ -90,7 +90,9 @@ int CompareEntry(std::string_view a_key, uint32_t a_ref, std::string_view b_key,
 
 // The pages of NAME.IX as read or written during one whole-pair lock hold: nobody
 // else can read or write the file meanwhile, so a page read twice in a hold need be
-// read from the disk once. Pages are still validated on every use.
+// read from the disk once. A page read from the disk is validated in full on its
+// first use in the hold; after that, and for a page this handle wrote, only its kind,
+// key and level are checked again (nothing else can have changed it).
 //
 // In a deferring hold (an exclusive hold, outside save mode) the pages changed and
 // the header are kept here and written by Flush, each changed page once, in page
@@ -109,11 +111,24 @@ class HeldPages {
   }
   bool deferring() const { return deferring_; }
 
-  const std::vector<uint8_t>* Find(uint32_t page_nr) const {
+  struct Held {
+    std::vector<uint8_t> bytes;
+    bool changed = false;
+    bool checked = false;  // validated in full, or written by this handle
+  };
+
+  Held* Find(uint32_t page_nr) {
     auto it = pages_.find(page_nr);
-    return it == pages_.end() ? nullptr : &it->second.bytes;
+    return it == pages_.end() ? nullptr : &it->second;
   }
-  void Put(uint32_t page_nr, const uint8_t* bytes, bool changed = false);
+  // A page as read from the disk, not validated yet.
+  Held& PutRead(uint32_t page_nr, const uint8_t* bytes) {
+    return Put(page_nr, bytes, false, false);
+  }
+  // A page this handle writes: `changed` when it is yet to be written (deferring).
+  void PutWritten(uint32_t page_nr, const uint8_t* bytes, bool changed) {
+    Put(page_nr, bytes, changed, true);
+  }
   void PutHeader(const uint8_t* bytes, size_t length) { header_.assign(bytes, bytes + length); }
   // Writes the changed pages and the header; kOk or kIndexIoError. What could not
   // be written is dropped: the next call reads the disk afresh.
@@ -124,10 +139,8 @@ class HeldPages {
   }
 
  private:
-  struct Held {
-    std::vector<uint8_t> bytes;
-    bool changed = false;
-  };
+  Held& Put(uint32_t page_nr, const uint8_t* bytes, bool changed, bool checked);
+
   File& file_;
   bool deferring_ = false;
   std::map<uint32_t, Held> pages_;

@@ -54,16 +54,21 @@ class DamageTest : public ::testing::Test {
     ASSERT_GT(ix_.size(), 10u * kPageSize);
   }
 
-  // Runs the readers and a writer over whatever is on disk now. Each status must
-  // be success, not-found or "other"; what damage gives is never a conflict.
-  void Exercise(const std::string& what) {
-    SCOPED_TRACE(what);
+  // Runs the readers and a writer over whatever is on disk now, call by call or
+  // (`hold`) all in one whole-pair lock hold, where pages once read are kept. Each
+  // status must be success, not-found or "other"; what damage gives is never a
+  // conflict.
+  void Exercise(const std::string& what, bool hold = false) {
+    SCOPED_TRACE(what + (hold ? " (one hold)" : ""));
     std::unique_ptr<FileBlock> fb;
     int st = FileBlock::Open(name_, false, false, false, &fb);
     if (st != kOk) {
       EXPECT_EQ(StatusClass::kOther, ClassOf(st)) << st;
       ++others_;
       return;
+    }
+    if (hold) {
+      ASSERT_EQ(kOk, fb->LockFileBlock());
     }
     auto ok_class = [&](int s) {
       EXPECT_NE(StatusClass::kConflict, ClassOf(s)) << s;
@@ -101,6 +106,7 @@ class DamageTest : public ::testing::Test {
     ok_class(fb->ClearIndex(2));
     uint32_t used = 0;
     ok_class(fb->UsedRecords(&used));
+    if (hold) ok_class(fb->UnlockFileBlock());
   }
 
   void Restore() {
@@ -138,9 +144,12 @@ TEST_F(DamageTest, GarbageAndFlippedBytesInEveryPage) {
         uint32_t self = static_cast<uint32_t>(rng() % 2 ? page : 0);
         EncodeFixed32(reinterpret_cast<uint8_t*>(&bad[base + kPageLink1Offset]), self);
       }
-      test::WriteFile(name_ + ".IX", bad);
-      Exercise("page " + std::to_string(page) + " variant " + std::to_string(variant));
-      if (HasFatalFailure()) return;
+      for (bool hold : {false, true}) {
+        test::WriteFile(name_ + ".IX", bad);
+        Exercise("page " + std::to_string(page) + " variant " + std::to_string(variant),
+                 hold);
+        if (HasFatalFailure()) return;
+      }
     }
   }
   EXPECT_GT(others_, 0);
