@@ -143,16 +143,18 @@ constexpr std::array<uint32_t, 32> MakeXPow2Pow() {
 constexpr std::array<uint32_t, 32> kXPow2Pow = MakeXPow2Pow();
 
 // The CRC of the whole file, read from the start in one thread. Empty on a read
-// error.
-std::optional<uint32_t> SequentialFileCrc(const File& file) {
+// error. `size` is what the file was seen to hold: a short read that reaches it is
+// the end of the file (a file that grew meanwhile is read on to its end).
+std::optional<uint32_t> SequentialFileCrc(const File& file, uint64_t size) {
   auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kFileBlockSize);
   uint32_t reg = kCrc32Start;
-  for (uint64_t offset = 0;; offset += kFileBlockSize) {
+  for (uint64_t offset = 0;;) {
     size_t got = 0;
-    if (file.ReadAt(offset, buffer.get(), kFileBlockSize, &got) != kDosOk)
+    if (file.ReadOnce(offset, buffer.get(), kFileBlockSize, &got) != kDosOk)
       return std::nullopt;
     reg = Crc32Update(reg, buffer.get(), got);
-    if (got < kFileBlockSize) return ~reg;
+    offset += got;
+    if (got == 0 || (got < kFileBlockSize && offset >= size)) return ~reg;
   }
 }
 
@@ -267,10 +269,13 @@ std::string FileCrcText(const std::string& path) {
   File file;
   if (file.Open(path, ShareMode::kReadOnly) != kDosOk) return std::string();
   int64_t size = file.Size();
+  return size < 0 ? std::string() : FileCrcText(file, static_cast<uint64_t>(size));
+}
+
+std::string FileCrcText(const File& file, uint64_t size) {
   std::optional<uint32_t> crc;
-  if (size >= static_cast<int64_t>(kSplitMinimum)) crc = CachedFileCrc(file, size);
-  if (!crc) crc = SequentialFileCrc(file);
-  file.Close();
+  if (size >= kSplitMinimum) crc = CachedFileCrc(file, static_cast<int64_t>(size));
+  if (!crc) crc = SequentialFileCrc(file, size);
   return crc ? HexText(*crc, 4) : std::string();
 }
 

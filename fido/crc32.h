@@ -25,6 +25,8 @@
 
 namespace zk {
 
+class File;
+
 inline constexpr uint32_t kCrc32Polynomial = 0xEDB88320u;  // reflected
 inline constexpr uint32_t kCrc32Start = 0xFFFFFFFFu;  // register before the first byte
 
@@ -46,6 +48,9 @@ uint32_t Crc32Combine(uint32_t crc_a, uint32_t crc_b, uint64_t length_b);
 // first. Empty when the file cannot be opened, or when reading it fails part way
 // (an empty text never equals a CRC that a TIC carries). Nothing is reported.
 std::string FileCrcText(const std::string& path);
+// The same for a file already open for reading, from its start; `size` is the size
+// it was seen to have (it is read to its end all the same).
+std::string FileCrcText(const File& file, uint64_t size);
 
 // 2 x size upper-case hexadecimal digits of `value`, most significant byte first;
 // size is 1 to 4 (clamped).

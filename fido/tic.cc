@@ -258,6 +258,48 @@ bool ReadTicKeepingText(const std::string& path, size_t max_bytes, TicRecord* re
   return true;
 }
 
+bool ReadOpenTic(File& file, uint64_t size, size_t max_bytes, TicRecord* rec,
+                 std::string* text) {
+  *rec = TicRecord();
+  rec->TicName = FileNamePart(file.path());
+  // Room for the size seen and one byte more, grown if the TIC grew meanwhile; a
+  // read that stops short at the size seen is the end of the file.
+  const size_t most = max_bytes + 1;
+  text->resize(static_cast<size_t>(std::min<uint64_t>(most, size + 1)));
+  size_t total = 0;
+  while (true) {
+    size_t got = 0;
+    if (int err = file.ReadOnce(total, text->data() + total, text->size() - total, &got)) {
+      text->clear();
+      LogIoError(err, file.path());
+      return false;
+    }
+    total += got;
+    if (got == 0 || (total < text->size() && total >= size)) break;
+    if (total == text->size()) {
+      if (total == most) break;
+      text->resize(std::min(most, total * 4));
+    }
+  }
+  if (total > max_bytes) {
+    // It grew past what is kept: read as ReadTic reads it.
+    text->clear();
+    if (int err = file.Seek(0)) {
+      LogIoError(err, file.path());
+      return false;
+    }
+    TicLineReader lines(&file);
+    ParseTicLines(lines, rec);
+    rec->TicName = FileNamePart(file.path());
+    if (lines.error()) LogIoError(lines.error(), file.path());
+    return true;
+  }
+  text->resize(total);
+  ParseTicText(*text, rec);
+  rec->TicName = FileNamePart(file.path());
+  return true;
+}
+
 std::string PathLineText(const FidoAddress& own, const LocalDateTime& gmt) {
   uint32_t seconds =
       SecondsSince1970(gmt.year, gmt.month, gmt.day, gmt.hour, gmt.minute, gmt.second);

@@ -87,6 +87,11 @@ bool ReadTic(const std::string& path, TicRecord* rec);
 // ReadTic reads it and `text` is left empty.
 bool ReadTicKeepingText(const std::string& path, size_t max_bytes, TicRecord* rec,
                         std::string* text);
+// The same for a TIC already open for reading (its sharing lock taken), seen to
+// hold `size` bytes; it stays open. False, after the I/O error report, when the
+// read fails.
+bool ReadOpenTic(File& file, uint64_t size, size_t max_bytes, TicRecord* rec,
+                 std::string* text);
 
 // "Path 2:250/100.0 825638400 Fri Mar 1 00:00:00 1996 GMT" for a GMT time.
 std::string PathLineText(const FidoAddress& own, const LocalDateTime& gmt);

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "core/log.h"
+#include "platform/dos_error.h"
 #include "testing/test_support.h"
 
 namespace zk {
@@ -629,6 +630,33 @@ TEST_F(RewriteTicFileTest, LongTextsKeptWholeUpToTheLimit) {
     EXPECT_EQ(rec.Area, "LONG") << length;
     EXPECT_EQ(rec.File, "A.ZIP") << length;
     EXPECT_EQ(text, length <= kLimit ? tic : "") << length;
+  }
+}
+
+// A TIC read from its open file is read whole whatever size it was seen to have:
+// the size seen, a smaller one (it grew meanwhile) or none at all; past the limit
+// it is read without its text.
+TEST_F(RewriteTicFileTest, AnOpenTicIsReadWholeWhateverSizeWasSeen) {
+  ASSERT_TRUE(OpenLog(dir_ / "ZELKOR.LOG", "1.0.g2", {}));
+  constexpr size_t kLimit = 300000;
+  for (size_t length : {size_t{40}, size_t{70000}, kLimit, kLimit + 1}) {
+    std::string tic = "Area OPEN\r\nFile A.ZIP\r\nDesc ";
+    tic += std::string(length - tic.size() - 2, 'd') + "\r\n";
+    test::WriteFile(dir_ / "OPEN.TIC", tic);
+    for (uint64_t seen : {uint64_t{length}, uint64_t{length / 2}, uint64_t{0}}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes, seen " + std::to_string(seen));
+      File file;
+      FileKind kind;
+      uint64_t size = 0;
+      ASSERT_EQ(file.OpenNoFollow(dir_ / "OPEN.TIC", &kind, &size), kDosOk);
+      TicRecord rec;
+      std::string text;
+      ASSERT_TRUE(ReadOpenTic(file, seen, kLimit, &rec, &text));
+      EXPECT_EQ(rec.Area, "OPEN");
+      EXPECT_EQ(rec.File, "A.ZIP");
+      EXPECT_EQ(rec.TicName, "OPEN.TIC");
+      EXPECT_EQ(text, length <= kLimit ? tic : "");
+    }
   }
 }
 

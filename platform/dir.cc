@@ -48,9 +48,22 @@ std::string DirPrefix(const std::string& dir) {
   return dir.back() == '/' ? dir : dir + "/";
 }
 
+FileKind KindOfDirType(unsigned char type) {
+  switch (type) {
+    case DT_REG: return FileKind::kRegular;
+    case DT_LNK: return FileKind::kSymlink;
+    case DT_FIFO: return FileKind::kFifo;
+    case DT_DIR: return FileKind::kDirectory;
+    case DT_SOCK: return FileKind::kSocket;
+    default: return FileKind::kDevice;  // character and block devices
+  }
+}
+
 // The entries of `dir` that match `pattern`, sorted by name, each with its size
 // and kind as stat(2) (`follow_links`) or lstat(2) sees it; with `regular_only`
 // only regular files. An entry that is gone by the time it is looked at is left out.
+// Without `follow_links` the kind comes from the directory record where it gives
+// one, and the size is not looked at (0).
 int ScanDirectory(const std::string& dir, std::string_view pattern, bool follow_links,
                   bool regular_only, std::vector<DirEntry>* out) {
   out->clear();
@@ -60,6 +73,12 @@ int ScanDirectory(const std::string& dir, std::string_view pattern, bool follow_
   while (struct dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == ".." || !WildcardMatch(pattern, name)) continue;
+    // Without following links the directory record's type says what the entry
+    // is; only a filesystem that does not say is asked entry by entry.
+    if (!follow_links && e->d_type != DT_UNKNOWN) {
+      out->push_back({std::string(name), 0, KindOfDirType(e->d_type)});
+      continue;
+    }
     struct stat st;
     std::string full = prefix + std::string(name);
     if ((follow_links ? stat(full.c_str(), &st) : lstat(full.c_str(), &st)) != 0) continue;
@@ -132,8 +151,17 @@ class KeptDirNames {
     return kept;
   }
 
-  // The spelling of `name` (any letter case, the first in byte order) in the
-  // directory `prefix` (ending in "/"); false when the names are not kept.
+  // Find, only where the names are kept already (nothing is read to keep them).
+  bool Answers(const std::string& prefix, const std::string& name, std::string* found) {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      if (prefixes_.find(prefix) == prefixes_.end()) return false;
+    }
+    return Find(prefix, name, found);
+  }
+  // The spelling of `name` in the directory `prefix` (ending in "/"): `name`
+  // itself when it is there, else the first in byte order of any letter case;
+  // false when the names are not kept.
   bool Find(const std::string& prefix, const std::string& name, std::string* found) {
     std::lock_guard<std::mutex> hold(mutex_);
     ReadEvents();
@@ -143,7 +171,7 @@ class KeptDirNames {
       at = prefixes_.find(prefix);
     }
     const std::set<std::string>& names = dirs_[at->second][LowerText(name)];
-    found->assign(names.empty() ? std::string() : *names.begin());
+    found->assign(names.empty() ? std::string() : names.count(name) ? name : *names.begin());
     return true;
   }
 
@@ -263,13 +291,29 @@ std::string ScanForName(const std::string& prefix, const std::string& name) {
 }  // namespace
 
 std::string ResolveName(const std::string& dir, const std::string& name) {
+  // A directory whose names are kept answers without a look at the disk.
+  std::string prefix = DirPrefix(dir), found;
+  if (!name.empty() && KeptDirNames::Get().Answers(prefix, name, &found))
+    return prefix + (found.empty() ? name : found);
+  FileKind kind;
+  return ResolveName(dir, name, &kind);
+}
+
+std::string ResolveName(const std::string& dir, const std::string& name, FileKind* kind) {
   std::string prefix = DirPrefix(dir);
   std::string exact = prefix + name;
   struct stat st;
-  if (name.empty() || lstat(exact.c_str(), &st) == 0) return exact;
+  *kind = FileKind::kMissing;
+  if (name.empty()) return exact;
+  if (lstat(exact.c_str(), &st) == 0) {
+    *kind = KindOfMode(st.st_mode);
+    return exact;
+  }
   std::string found;
   if (!KeptDirNames::Get().Find(prefix, name, &found)) found = ScanForName(prefix, name);
-  return found.empty() ? exact : prefix + found;
+  if (found.empty()) return exact;
+  if (lstat((prefix + found).c_str(), &st) == 0) *kind = KindOfMode(st.st_mode);
+  return prefix + found;
 }
 
 std::string ResolvePath(const std::string& path) {

@@ -22,7 +22,7 @@ namespace zk {
 
 struct DirEntry {
   std::string name;  // as stored on disk
-  uint64_t size = 0;
+  uint64_t size = 0;  // FindFiles only
   FileKind kind = FileKind::kRegular;
 };
 
@@ -40,8 +40,10 @@ int FindFiles(const std::string& dir, std::string_view pattern,
 
 // Like FindFiles, but every matching entry is listed, looked at without following
 // links: regular files and also symbolic links, FIFOs, devices, sockets and
-// directories, each with its kind. For directories whose files come from outside,
-// where anything but a regular file is bad input to be reported.
+// directories, each with its kind (as the directory says it, without a look at
+// each entry; no size). For directories whose files come from outside, where
+// anything but a regular file is bad input to be reported; the kind may have
+// changed by the time an entry is opened, so the opener checks it again.
 int FindEntries(const std::string& dir, std::string_view pattern,
                 std::vector<DirEntry>* out);
 
@@ -55,6 +57,9 @@ int ListFileNames(const std::string& dir, std::string_view pattern,
 // entry of `dir` whose name equals `name` without regard to case, otherwise
 // `dir` + `name` unchanged (so that the caller's open reports "not found").
 std::string ResolveName(const std::string& dir, const std::string& name);
+// Same, and *kind receives what the path found is, looked at without following a
+// link (kMissing when there is none).
+std::string ResolveName(const std::string& dir, const std::string& name, FileKind* kind);
 
 // Same, for a full path: the last component is resolved in its directory.
 std::string ResolvePath(const std::string& path);

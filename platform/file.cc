@@ -47,6 +47,10 @@ bool OfdLock(int fd, short type, uint64_t offset, uint64_t length) {
 
 }  // namespace
 
+int64_t ChangeTimeOf(const struct stat& st) {
+  return static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept
@@ -128,6 +132,45 @@ int File::OpenAppend(const std::string& path) {
   return kDosOk;
 }
 
+int File::OpenNoFollow(const std::string& path, FileKind* kind, uint64_t* size,
+                       int64_t* changed) {
+  Close();
+  *size = 0;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    *kind = err == ENOENT ? FileKind::kMissing : err == ELOOP ? FileKind::kSymlink
+                                                              : FileKind::kRegular;
+    return *kind == FileKind::kSymlink ? kDosOk : DosErrorFromErrno(err);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int err = LastError();
+    ::close(fd);
+    *kind = FileKind::kRegular;
+    return err;
+  }
+  *kind = KindOfMode(st.st_mode);
+  if (*kind != FileKind::kRegular) {
+    ::close(fd);
+    return kDosOk;
+  }
+  *size = static_cast<uint64_t>(st.st_size);
+  if (changed) *changed = ChangeTimeOf(st);
+  fd_ = fd;
+  path_ = path;
+  return kDosOk;
+}
+
+int File::TakeReadShare() {
+  if (fd_ < 0) return kDosInvalidHandle;
+  while (flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EWOULDBLOCK ? kDosAccessDenied : LastError();
+  }
+  return kDosOk;
+}
+
 int File::Close() {
   if (fd_ < 0) return kDosOk;
   int rc = ::close(fd_);
@@ -151,6 +194,19 @@ int File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
   }
   if (got) *got = total;
   return kDosOk;
+}
+
+int File::ReadOnce(uint64_t offset, void* buf, size_t n, size_t* got) const {
+  *got = 0;
+  if (fd_ < 0) return kDosInvalidHandle;
+  while (true) {
+    ssize_t r = ::pread(fd_, buf, n, static_cast<off_t>(offset));
+    if (r >= 0) {
+      *got = static_cast<size_t>(r);
+      return kDosOk;
+    }
+    if (errno != EINTR) return kDosReadError;
+  }
 }
 
 int File::WriteAt(uint64_t offset, const void* buf, size_t n) {
@@ -221,6 +277,11 @@ int File::Truncate(uint64_t size) {
 int File::Sync() {
   if (fd_ < 0) return kDosInvalidHandle;
   return CurrentFileSystem().Sync(fd_);
+}
+
+int File::StampNow() {
+  if (fd_ < 0) return kDosInvalidHandle;
+  return futimens(fd_, nullptr) == 0 ? kDosOk : LastError(true);
 }
 
 bool File::LockRange(uint64_t offset, uint64_t length, LockKind kind) {

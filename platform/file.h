@@ -23,6 +23,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_kind.h"
+
+struct stat;
+
 namespace zk {
 
 enum class ShareMode { kExclusive, kDenyNone, kReadOnly };
@@ -58,12 +62,31 @@ class File {
   // end of the file, whole, even with other writers). No sharing lock is held
   // while it stays open: AppendShared takes it for each write.
   int OpenAppend(const std::string& path);
+  // Opens, for reading, a file that another program left in our directories (an
+  // inbound TIC or the file it names): without following a symbolic link and
+  // without blocking (a FIFO or a device cannot hang the caller), so that every
+  // later check looks at what was opened. *kind receives what the descriptor is
+  // and *size a regular file's size; anything but a regular file is closed again
+  // at once (kDosOk all the same). No sharing lock is taken: TakeReadShare.
+  // kMissing with DOS 2 when nothing has the name; kSymlink for a link; a regular
+  // file that cannot be opened (no right to read it) is kRegular with its error.
+  // `changed` (if given) receives when the entry changed last (its status change
+  // time, in nanoseconds since 1970).
+  int OpenNoFollow(const std::string& path, FileKind* kind, uint64_t* size,
+                   int64_t* changed = nullptr);
+  // The deny-none read lock of ShareMode::kReadOnly, on a file opened without
+  // one: DOS 5 while another program holds the file exclusively (the file stays
+  // open).
+  int TakeReadShare();
   int Close();
   bool IsOpen() const { return fd_ >= 0; }
 
   // Positioned I/O. `got` receives the bytes read (a short read at the end of the
   // file is not an error).
   int ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const;
+  // One read at `offset` (EINTR aside): a regular file gives fewer than n bytes
+  // only at its end, so a caller that knows the size needs no second call.
+  int ReadOnce(uint64_t offset, void* buf, size_t n, size_t* got) const;
   int WriteAt(uint64_t offset, const void* buf, size_t n);
   // Sequential I/O from the current position.
   int Read(void* buf, size_t n, size_t* got);
@@ -78,6 +101,8 @@ class File {
   int64_t Size(int* error = nullptr) const;
   int Truncate(uint64_t size);
   int Sync();
+  // The file's modification time becomes now.
+  int StampNow();
 
   // Non-blocking byte-range locks; false when another holder has the range. Shared
   // locks of several holders may overlap; an exclusive one overlaps no other.
@@ -101,6 +126,9 @@ class File {
   int fd_ = -1;
   std::string path_;
 };
+
+// A stat(2) result's status change time, in nanoseconds since 1970.
+int64_t ChangeTimeOf(const struct stat& st);
 
 // Whole-file helpers for small files (lists, templates, test fixtures).
 int ReadWholeFile(const std::string& path, std::string* out);

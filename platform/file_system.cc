@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <signal.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -70,6 +71,21 @@ int FileSystem::Sync(int fd) { return fdatasync(fd) == 0 ? kDosOk : LastError(tr
 
 int FileSystem::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : LastError(true);
+}
+
+int FileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return kDosOk;
+  switch (errno) {
+    case EEXIST:
+      return kDosFileExists;
+    case EXDEV:
+      return kDosNotSameDevice;
+    case EINVAL: case ENOSYS: case EOPNOTSUPP:
+      return kDosInvalidFunction;
+    default:
+      return LastError(true);
+  }
 }
 
 int FileSystem::Link(const std::string& from, const std::string& to) {
@@ -287,6 +303,14 @@ FileStep MoveFileTo(const std::string& source, const std::string& destination) {
   if (!copy.ok()) return copy;
   if (int rm = fs.Remove(source)) return {rm, source};
   return {};
+}
+
+FileStep MoveNoReplace(const std::string& source, const std::string& destination) {
+  int err = CurrentFileSystem().RenameNoReplace(source, destination);
+  if (err == kDosOk) return {};
+  if (err == kDosFileExists || err == kDosInvalidFunction || err == kDosNotSameDevice)
+    return {err, destination};
+  return {err, FailedEnd(source, destination)};
 }
 
 FileStep LinkOrCopy(const std::string& source, const std::string& destination) {

@@ -45,6 +45,11 @@ class FileSystem {
   virtual int Sync(int fd);
   // Replaces `to` in one step. Across filesystems: kDosNotSameDevice.
   virtual int Rename(const std::string& from, const std::string& to);
+  // Gives `from` the name `to` in one step only while nothing has that name:
+  // kDosFileExists when something has it (both left as they are);
+  // kDosInvalidFunction where the kernel or the filesystem cannot rename so;
+  // across filesystems kDosNotSameDevice.
+  virtual int RenameNoReplace(const std::string& from, const std::string& to);
   // A second name for a file. Where the filesystem has no hard links for it (another
   // filesystem, links not allowed): kDosNotSameDevice.
   virtual int Link(const std::string& from, const std::string& to);
@@ -144,6 +149,10 @@ FileStep CopyThroughTemporary(const std::string& source, const std::string& dest
 // Moves a file: a rename on one filesystem, else a durable copy and the source's
 // delete. The result carries the current date and time.
 FileStep MoveFileTo(const std::string& source, const std::string& destination);
+// Moves `source` to `destination` in one rename that never replaces
+// (FileSystem::RenameNoReplace): kDosFileExists, kDosInvalidFunction and
+// kDosNotSameDevice say that it must be done another way, and nothing moved.
+FileStep MoveNoReplace(const std::string& source, const std::string& destination);
 // A second name `destination` for `source` (replacing what was there in one step);
 // where no hard link can be made, a durable copy. The source stays.
 FileStep LinkOrCopy(const std::string& source, const std::string& destination);

@@ -139,6 +139,32 @@ TEST(FileSystemTest, LinkOrCopyKeepsTheSourceAndReplacesTheDestination) {
   }
 }
 
+// The real rename that never replaces: a free name takes the file in one step; a
+// taken one leaves both files as they were and says so; a missing source and a
+// missing directory are reported with the end that failed.
+TEST(FileSystemTest, AMoveThatNeverReplacesLeavesATakenNameAlone) {
+  test::TempDir dir;
+  test::WriteFile(dir / "A.ZIP", "the file");
+  FileStep step = MoveNoReplace(dir / "A.ZIP", dir / "B.ZIP");
+  ASSERT_TRUE(step.ok() || step.error == kDosInvalidFunction) << step.error;
+  if (!step.ok()) GTEST_SKIP() << "this filesystem cannot rename without replacing";
+  EXPECT_FALSE(test::FileExistsAt(dir / "A.ZIP"));
+  EXPECT_EQ(test::ReadFileOrEmpty(dir / "B.ZIP"), "the file");
+
+  test::WriteFile(dir / "C.ZIP", "another file");
+  step = MoveNoReplace(dir / "C.ZIP", dir / "B.ZIP");
+  EXPECT_EQ(step.error, kDosFileExists);
+  EXPECT_EQ(test::ReadFileOrEmpty(dir / "B.ZIP"), "the file");
+  EXPECT_EQ(test::ReadFileOrEmpty(dir / "C.ZIP"), "another file");
+
+  step = MoveNoReplace(dir / "NONE.ZIP", dir / "D.ZIP");
+  EXPECT_EQ(step.error, kDosFileNotFound);
+  EXPECT_EQ(step.path, dir / "NONE.ZIP");
+  step = MoveNoReplace(dir / "C.ZIP", dir / "no/D.ZIP");
+  EXPECT_EQ(step.error, kDosFileNotFound);
+  EXPECT_EQ(step.path, dir / "no/D.ZIP");
+}
+
 // A missing source is reported with its path, a destination that cannot be
 // written (its directory is missing) with the destination's.
 TEST(FileSystemTest, AFailedStepNamesTheEndThatFailed) {

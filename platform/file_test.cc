@@ -3,6 +3,9 @@
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/dos_error.h"
 #include "testing/test_support.h"
@@ -106,6 +109,68 @@ TEST(FileTest, RangeLocksExcludeOtherOpenFiles) {
   EXPECT_TRUE(b.LockRange(1, 1));  // another byte is free
   ASSERT_TRUE(a.UnlockRange(0, 1));
   EXPECT_TRUE(b.LockRange(0, 1));
+}
+
+// What another program left in a directory is opened once, and what was opened is
+// what the caller is told: links are not followed, a FIFO does not block, anything
+// but a regular file is closed again.
+TEST(FileTest, AnInboundOpenTellsWhatItOpenedAndFollowsNoLink) {
+  test::TempDir dir;
+  test::WriteFile(dir / "PLAIN", "twelve bytes");
+  ASSERT_EQ(symlink((dir / "PLAIN").c_str(), (dir / "LINK").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((dir / "DIR").c_str(), 0755), 0);
+  struct Case {
+    const char* name;
+    FileKind kind;
+    int error;
+    bool open;
+    uint64_t size;
+  } cases[] = {
+      {"PLAIN", FileKind::kRegular, kDosOk, true, 12},
+      {"LINK", FileKind::kSymlink, kDosOk, false, 0},
+      {"FIFO", FileKind::kFifo, kDosOk, false, 0},
+      {"DIR", FileKind::kDirectory, kDosOk, false, 0},
+      {"NONE", FileKind::kMissing, kDosFileNotFound, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    File f;
+    FileKind kind = FileKind::kMissing;
+    uint64_t size = 99;
+    int64_t changed = 0;
+    EXPECT_EQ(f.OpenNoFollow(dir / c.name, &kind, &size, &changed), c.error);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(f.IsOpen(), c.open);
+    EXPECT_EQ(size, c.size);
+    if (c.open) {
+      EXPECT_GT(changed, 0);
+      char buf[64];
+      size_t got = 0;
+      EXPECT_EQ(f.ReadOnce(0, buf, sizeof buf, &got), kDosOk);
+      EXPECT_EQ(std::string(buf, got), "twelve bytes");
+    }
+  }
+}
+
+// The read lock is taken on the open file, and refused while another program
+// holds the file exclusively (it is still writing it): the file stays open.
+TEST(FileTest, TheReadShareOfAnOpenFileYieldsToAnExclusiveHolder) {
+  test::TempDir dir;
+  test::WriteFile(dir / "ARRIVING", "part");
+  File f;
+  FileKind kind;
+  uint64_t size = 0;
+  ASSERT_EQ(f.OpenNoFollow(dir / "ARRIVING", &kind, &size), kDosOk);
+  {
+    File writer;
+    ASSERT_EQ(writer.Open(dir / "ARRIVING", ShareMode::kExclusive), kDosOk);
+    EXPECT_EQ(f.TakeReadShare(), kDosAccessDenied);
+    EXPECT_TRUE(f.IsOpen());
+  }
+  EXPECT_EQ(f.TakeReadShare(), kDosOk);
+  File writer;
+  EXPECT_EQ(writer.Open(dir / "ARRIVING", ShareMode::kExclusive), kDosAccessDenied);
 }
 
 }  // namespace

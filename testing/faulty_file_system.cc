@@ -103,6 +103,13 @@ int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   return FileSystem::Rename(from, to);
 }
 
+int FaultyFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (refuse_no_replace_) return kDosInvalidFunction;
+  if (Strikes(Fault::kRename, &counts_.renames, from, to)) return kDosAccessDenied;
+  if (Across(from, to)) return kDosNotSameDevice;
+  return FileSystem::RenameNoReplace(from, to);
+}
+
 int FaultyFileSystem::Link(const std::string& from, const std::string& to) {
   if (Strikes(Fault::kLink, &counts_.links, from, to)) return kDosAccessDenied;
   if (Across(from, to)) return kDosNotSameDevice;

@@ -70,6 +70,8 @@ class FaultyFileSystem : public FileSystem {
   void RefuseUnnamed(Unnamed refused) { refused_ = refused; }
   // Byte-range locks answered as on a filesystem that keeps none.
   void RefuseLocks(bool on) { refuse_locks_ = on; }
+  // Renames that must not replace answered as on a filesystem without them.
+  void RefuseNoReplace(bool on) { refuse_no_replace_ = on; }
   const Counts& counts() const { return counts_; }
   // True once the planned fault has struck.
   bool struck() const { return struck_; }
@@ -78,6 +80,9 @@ class FaultyFileSystem : public FileSystem {
   int Write(int fd, const void* buf, size_t n) override;
   int Sync(int fd) override;
   int Rename(const std::string& from, const std::string& to) override;
+  // Counted and failed as a rename; refused as where the filesystem cannot
+  // rename without replacing when RefuseNoReplace is on.
+  int RenameNoReplace(const std::string& from, const std::string& to) override;
   int Link(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int CreateUnnamed(const std::string& dir, int* fd) override;
@@ -106,6 +111,7 @@ class FaultyFileSystem : public FileSystem {
   bool separate_directories_ = false;
   Unnamed refused_ = Unnamed::kOffered;
   bool refuse_locks_ = false;
+  bool refuse_no_replace_ = false;
 };
 
 // Runs `work` once without a fault and returns what it did.

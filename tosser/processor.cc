@@ -86,6 +86,9 @@ bool Processor::ScanDirectory(const std::string& dir, ScanKind kind) {
                                      : "* Zelkor! did not totaly finish it's operation");
       return false;
     }
+    // A stop request ends the run once the work in hand is finished: the TICs
+    // whose files went into their areas are entered in the databases first.
+    if (StopRequested()) batch.Commit();
     HaltIfStopRequested();
     // The lines of one TIC go to the log together.
     LogBatch tic_lines;

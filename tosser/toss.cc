@@ -45,6 +45,8 @@ constexpr uint64_t kMaxTicSize = 1 << 20;
 
 // One TIC in hand: where it lies and what it says.
 struct TicInHand {
+  TicInHand(const TossContext& c, std::string d, TicRecord r = {}, std::string path = {})
+      : ctx(c), dir(std::move(d)), tic(std::move(r)), file_path(std::move(path)) {}
   const TossContext& ctx;
   std::string dir;
   TicRecord tic;
@@ -55,11 +57,18 @@ struct TicInHand {
   std::string text;
   // The File line's short name when the file arrived under the long one.
   std::string short_name;
-  // What AcceptDataFile found at `looked_path` (empty: not looked at), so that the
-  // facts of the same file need not look again.
-  std::string looked_path;
-  FileKind looked_kind = FileKind::kMissing;
-  uint64_t looked_size = 0;
+  // When the TIC's own entry changed last (nanoseconds): a file placed in its area
+  // after that was placed there by a toss of this TIC.
+  int64_t tic_changed = 0;
+  // The file at `data_path` as opened once (OpenDataFile): its kind, size, CRC,
+  // sharing lock and its placement all look at this descriptor.
+  std::string data_path;
+  FileKind data_kind = FileKind::kMissing;
+  uint64_t data_size = 0;
+  File data;
+  // `file_path` is the copy in its file area that an earlier run placed there
+  // before it was killed: nothing of the TIC's is inbound but the TIC.
+  bool in_area = false;
   std::string TicPath() const { return dir + tic.TicName; }
   const std::string& FilePath() const { return file_path; }
   bool Switch(uint16_t bit) const { return (ctx.switches & bit) != 0; }
@@ -76,9 +85,10 @@ void MoveToBadAndReport(const TossContext& ctx, const std::string& dir,
     NextTic();
 }
 
-// The file goes under the name it has on disk (a renamed copy keeps its own).
+// The file goes under the name it has on disk (a renamed copy keeps its own); a
+// file already in its area stays there and the TIC goes alone.
 void MoveToBadAndReport(const TicInHand& t) {
-  MoveToBadAndReport(t.ctx, t.dir, t.tic.TicName, FileNamePart(t.file_path));
+  MoveToBadAndReport(t.ctx, t.dir, t.tic.TicName, t.in_area ? "" : FileNamePart(t.file_path));
 }
 
 // A name as the log shows it: control characters as "?", a very long one cut.
@@ -109,36 +119,85 @@ bool RefuseUnusableName(const TicInHand& t) {
 // A TIC that gives a long name beside its short one: the file arrived under one
 // of them, the long one preferred. From here on File is that name: the name the
 // file is found, queued and forwarded by.
-void TakeReceivedName(TicInHand* t) {
+// Returns what the file found is, looked at without following a link.
+FileKind TakeReceivedName(TicInHand* t) {
   TicRecord& tic = t->tic;
+  FileKind kind = FileKind::kMissing;
   if (!tic.LongName.empty() && tic.LongName != tic.File) {
-    std::string long_path = ResolveName(t->dir, tic.LongName);
+    std::string long_path = ResolveName(t->dir, tic.LongName, &kind);
     if (FileExists(long_path) || !FileExists(ResolveName(t->dir, tic.File))) {
       t->short_name = tic.File;
       tic.File = tic.LongName;
       t->file_path = long_path;
-      return;
+      return kind;
     }
   }
-  t->file_path = ResolveName(t->dir, tic.File);
+  t->file_path = ResolveName(t->dir, tic.File, &kind);
+  return kind;
 }
 
-bool CrcMatches(const TicInHand& t) {
-  return FileCrcText(t.FilePath()) == UpCaseText(t.tic.Crc);
+// Opens the file at file_path, without following a link or blocking; every check
+// of it then looks at what was opened. A regular file that cannot be opened (no
+// right to read it) stays a regular file of no known size: its CRC fails.
+void OpenDataFile(TicInHand* t) {
+  t->data_path = t->FilePath();
+  t->data.OpenNoFollow(t->data_path, &t->data_kind, &t->data_size);
 }
 
-// Places the inbound file at `destination` and keeps the inbound copy: a hard link
-// on one filesystem, else a copy on the disk before the inbound file may go. The
-// inbound copy is deleted once the TIC is (DeleteInboundFile). An existing
-// destination is replaced; the file carries the current date and time.
-bool PlaceInFileArea(const std::string& source, const std::string& destination) {
+// Whether the open file has the TIC's CRC; a file that another program holds
+// exclusively (still writes) is read by nobody and fails.
+bool CrcMatches(TicInHand* t) {
+  if (!t->data.IsOpen() || t->data.TakeReadShare() != kDosOk) return false;
+  return FileCrcText(t->data, t->data_size) == UpCaseText(t->tic.Crc);
+}
+
+// How a file reached its file area.
+enum class Placement {
+  kFailed,
+  kMoved,  // renamed there (or placed by an earlier run): nothing is left inbound
+  kKept,   // a link or a copy: the inbound copy goes once the TIC has (DeleteInboundFile)
+};
+
+// The file at `path` holds the bytes of `source`: the same file, or one of the same
+// size and CRC-32 (read only when the sizes agree).
+bool HoldsSameData(const std::string& path, const std::string& source);
+
+// Places the TIC's file at `destination`. Where the name is free the file is
+// renamed there, in one step that never replaces a file that took the name
+// meanwhile; a file the area holds under the name is replaced by a link (the
+// inbound copy stays until the TIC is deleted), and *replaces_other says whether
+// it held other data; where the filesystem renames no such way, a link, and across
+// filesystems a copy on the disk before the inbound file may go. The file carries
+// the current date and time.
+Placement PlaceInFileArea(TicInHand* t, const std::string& destination, bool* replaces_other) {
+  const std::string& source = t->FilePath();
+  *replaces_other = false;
+  if (source == destination) {
+    if (t->data.IsOpen()) t->data.StampNow();
+    return Placement::kMoved;
+  }
+  FileStep moved = MoveNoReplace(source, destination);
+  if (moved.ok()) {
+    if (t->data.IsOpen() && t->data_path == source)
+      t->data.StampNow();
+    else
+      StampNow(destination);
+    return Placement::kMoved;
+  }
+  if (moved.error == kDosFileExists) {
+    // The same name released again with new content (a nodelist, a monthly list).
+    *replaces_other = !HoldsSameData(destination, source);
+  } else if (moved.error != kDosInvalidFunction && moved.error != kDosNotSameDevice) {
+    LogIoError(moved.error, moved.path);
+    return Placement::kFailed;
+  }
   FileStep placed = LinkOrCopy(source, destination);
   if (!placed.ok()) {
     LogIoError(placed.error, placed.path);
-    return false;
+    return Placement::kFailed;
   }
   StampNow(destination);
-  return true;
+  return Placement::kKept;
 }
 
 // The file at `path` in a file area was placed there from `source` by an earlier
@@ -152,8 +211,6 @@ bool HoldsSameFile(const std::string& path, const std::string& source) {
   return a.st_size == b.st_size && FileCrcText(path) == FileCrcText(source);
 }
 
-// The file at `path` holds the bytes of `source`: the same file, or one of the same
-// size and CRC-32 (read only when the sizes agree).
 bool HoldsSameData(const std::string& path, const std::string& source) {
   struct stat a, b;
   if (stat(path.c_str(), &a) != 0 || stat(source.c_str(), &b) != 0) return false;
@@ -280,7 +337,9 @@ void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult
   FinishTic(t, area, "");
 }
 
-void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
+// True when the TIC went into the run's batch (it is finished there).
+bool TossIntoFileArea(TicInHand* in_hand, const AreaRecord& area) {
+  const TicInHand& t = *in_hand;
   const ConfigRecord& config = *t.ctx.config;
   FileAreaRecord fa;
   ReadFileArea(config.WildCatHome, area.WcFileArea, &fa);
@@ -306,44 +365,51 @@ void TossIntoFileArea(const TicInHand& t, const AreaRecord& area) {
     HonourReplaces(area, *t.ctx.makewild, t.ctx.makewild->FileDbDir + fa.FileDbName, area_dir,
                    t.tic.Replaces, dos_name, t.tic.File);
   }
-  // The same name released again with new content (a nodelist, a monthly list).
-  const bool replaces_other =
-      !dos_name.empty() && PathExists(destination) && !HoldsSameData(destination, source);
+  bool replaces_other = false;
   // Without a file-area directory the file would land in the current directory.
-  if (dos_name.empty() || !PlaceInFileArea(source, destination)) {
+  const Placement placement = dos_name.empty() ? Placement::kFailed
+                                               : PlaceInFileArea(in_hand, destination,
+                                                                 &replaces_other);
+  if (placement == Placement::kFailed) {
     ++Counters(t.ctx).Bad;
     ConsoleLine("Unable to Move file: " + t.dir + t.tic.File);
     LogLine("! Unable to Move file: " + t.dir + t.tic.File);
     NextTic();
-    return;
+    return false;
   }
+  // A file renamed into place is the one open here; a link or a copy is looked at.
+  uint64_t size = t.data_size;
   struct stat st;
-  if (stat(destination.c_str(), &st) != 0) {
-    ++Counters(t.ctx).Bad;
-    LogLine("! Error file not found in WildCat file directory");
-    LogLine("! Problem file: " + destination);
-    LogLine("! Tic and File being left in Inbound Directory");
-    ConsoleLine("Leaving Tic and file in Inbound Directory");
-    NextTic();
-    return;
+  if (placement == Placement::kKept || !t.data.IsOpen()) {
+    if (stat(destination.c_str(), &st) != 0) {
+      ++Counters(t.ctx).Bad;
+      LogLine("! Error file not found in WildCat file directory");
+      LogLine("! Problem file: " + destination);
+      LogLine("! Tic and File being left in Inbound Directory");
+      ConsoleLine("Leaving Tic and file in Inbound Directory");
+      NextTic();
+      return false;
+    }
+    size = static_cast<uint64_t>(st.st_size);
   }
+  in_hand->data.Close();
   TossBatch::Entry entry{t.ctx, t.dir, t.tic, t.file_path, area, destination, dos_name,
                          db_path,
-                         BuildFileRecord(t, area.WcFileArea, dos_name,
-                                         static_cast<uint64_t>(st.st_size),
+                         BuildFileRecord(t, area.WcFileArea, dos_name, size,
                                          DescriptionOfFile(destination, dos_name,
                                                            area.AreaFlags, t.tic.Desc,
                                                            config.DizPlaceholders)),
-                         replaces_other};
+                         replaces_other, placement == Placement::kKept};
   RecordSeen(t, area, destination);
   if (t.ctx.batch) {
     t.ctx.batch->Add(std::move(entry));
     if (t.ctx.batch->Due()) t.ctx.batch->Commit();
-    return;
+    return true;
   }
   TossBatch one;
   one.Add(std::move(entry));
   one.Commit();
+  return true;
 }
 
 // The last steps of a TIC once its batch is in the file database.
@@ -352,7 +418,7 @@ void FinishFileAreaToss(const TossBatch::Entry& e, FileListing listing) {
   // A description taken from the archive is also the one announced.
   if (e.record.Description != tic.Desc.substr(0, kDescriptionMax))
     tic.Desc = e.record.Description;
-  const TicInHand t{e.ctx, e.dir, tic, e.file_path, {}, {}, {}, FileKind::kMissing, 0};
+  const TicInHand t{e.ctx, e.dir, tic, e.file_path};
   std::string number = std::to_string(e.area.WcFileArea);
   if (UpCaseText(e.dos_name) != UpCaseText(t.tic.File))
     LogLine("* Long name \"" + NameForLog(t.tic.File) + "\" stored as " + e.dos_name);
@@ -368,7 +434,7 @@ void FinishFileAreaToss(const TossBatch::Entry& e, FileListing listing) {
     LogLine("* " + e.dos_name + " already listed in WildCat! Area Number " + number);
   }
   if (DeleteTicFile(t)) {
-    if (t.FilePath() != e.destination) DeleteInboundFile(t.FilePath());
+    if (e.inbound_kept && t.FilePath() != e.destination) DeleteInboundFile(t.FilePath());
     // The TIC is finished: the record of its forward has served.
     RemoveForwardRecord(t.ctx.config->WorkDir, t.dir, t.tic.TicName);
   }
@@ -406,13 +472,22 @@ void UpdateFilesBbsOfBatch(const std::vector<TossBatch::Entry>& entries,
 
 // The TIC itself must be a regular file: a FIFO or a device would block the run
 // and a link would read a file outside the inbound directory. Such an entry is
-// never opened and stays where it is. A TIC larger than any real one goes to the
-// bad directory unread. False when the TIC is done with here.
-bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
-  uint64_t size = 0;
-  FileKind kind = entry.kind == FileKind::kRegular ? InboundFileKind(dir + entry.name, &size)
-                                                   : entry.kind;
-  if (kind == FileKind::kMissing) return true;  // the read reports it
+// never opened (only one that the directory calls a regular file is, without
+// following a link or blocking) and stays where it is. A TIC larger than any real
+// one goes to the bad directory unread. False when the TIC is done with here;
+// else `file` is the TIC, open, or *open_error says why it is not (the read
+// reports it).
+bool AcceptTicFile(TicInHand* t, const DirEntry& entry, File* file, uint64_t* size,
+                   int* open_error) {
+  const TossContext& ctx = t->ctx;
+  const std::string& dir = t->dir;
+  FileKind kind = entry.kind;
+  *size = 0;
+  *open_error = kDosOk;
+  if (kind == FileKind::kRegular) {
+    *open_error = file->OpenNoFollow(dir + entry.name, &kind, size, &t->tic_changed);
+    if (kind == FileKind::kMissing) return true;
+  }
   if (kind != FileKind::kRegular) {
     ++Counters(ctx).Bad;
     ConsoleLine("Tic file " + entry.name + " is " + FileKindText(kind) + ", not read");
@@ -421,7 +496,8 @@ bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::str
     NextTic();
     return false;
   }
-  if (size > kMaxTicSize) {
+  if (*size > kMaxTicSize) {
+    file->Close();
     ++Counters(ctx).Bad;
     ConsoleLine("Tic file " + entry.name + " is too large, not read");
     LogLine("! TIC file '" + entry.name + "' is larger than " +
@@ -434,17 +510,18 @@ bool AcceptTicFile(const TossContext& ctx, const DirEntry& entry, const std::str
 
 // The TIC's file must be a regular file too; a link or special file stays where
 // it is and the TIC goes to the bad directory alone. False when it is not.
-bool AcceptDataFile(TicInHand* in_hand) {
+// `kind` is what the file's name was found to be.
+bool AcceptDataFile(TicInHand* in_hand, FileKind kind) {
   const TicInHand& t = *in_hand;
   if (t.tic.File.empty()) return true;  // no file: the presence test reports it
-  uint64_t size = 0;
-  FileKind kind = InboundFileKind(t.FilePath(), &size);
-  if (kind == FileKind::kRegular || kind == FileKind::kMissing) {
-    in_hand->looked_path = t.FilePath();
-    in_hand->looked_kind = kind;
-    in_hand->looked_size = size;
-    return true;
+  if (kind == FileKind::kRegular) {
+    OpenDataFile(in_hand);
+    kind = in_hand->data_kind;
+  } else {
+    in_hand->data_path = t.FilePath();
+    in_hand->data_kind = kind;
   }
+  if (kind == FileKind::kRegular || kind == FileKind::kMissing) return true;
   ++Counters(t.ctx).Bad;
   ConsoleLine("File specified in " + t.tic.TicName + " is " + FileKindText(kind) + ".");
   LogLine("! File specified in TIC file is " + std::string(FileKindText(kind)) + ": " +
@@ -531,6 +608,9 @@ void TossBatch::Commit() {
       FinishFileAreaToss(entries[i], listing[i]);
       continue;
     }
+    // A file renamed into its area goes back beside its TIC, as it came.
+    if (!entries[i].inbound_kept && entries[i].file_path != entries[i].destination)
+      MoveNoReplace(entries[i].destination, entries[i].file_path);
     ++Counters(entries[i].ctx).Bad;
     if (entries[i].ctx.state) entries[i].ctx.state->exit_level = 1;
     // The line says how to mend it: the rebuild keeps every record that reads.
@@ -568,20 +648,19 @@ bool LookupMetDamage(const TicInHand& t, const TicFacts& facts) {
 
 // What the verdict is taken on. The CRC is read only when the verdict looks at it;
 // `area` and `sender` receive the records found.
-TicFacts GatherFacts(const TicInHand& t, AreaRecord* area, NodeRecord* sender) {
+TicFacts GatherFacts(TicInHand* in_hand, AreaRecord* area, NodeRecord* sender) {
+  const TicInHand& t = *in_hand;
   TicFacts f;
   f.tic = &t.tic;
   f.own_addresses = &t.ctx.config->Address;
   f.kill_unknown = t.ctx.config->KillUnknownTic;
   f.check_crc = !t.Switch(kSwitchNoCrc);
-  if (!t.looked_path.empty() && t.looked_path == t.FilePath()) {
-    f.file_present = t.looked_kind == FileKind::kRegular;
-    f.file_size = t.looked_size;
-  } else {
-    f.file_present = FileExists(t.FilePath());
-    if (f.file_present) InboundFileKind(t.FilePath(), &f.file_size);
-  }
-  if (NeedsCrc(f)) f.crc_matches = CrcMatches(t);
+  // A copy taken in place of the named file (renamed, or in its area) is opened
+  // in its turn.
+  if (t.data_path != t.FilePath()) OpenDataFile(in_hand);
+  f.file_present = t.data_kind == FileKind::kRegular;
+  f.file_size = t.data_size;
+  if (NeedsCrc(f)) f.crc_matches = CrcMatches(in_hand);
   uint32_t ref = 0;
   if (f.file_present && t.ctx.areas->FindByTag(t.tic.Area, &ref, area)) f.area = area;
   if (f.area && !t.tic.AddressOutOfRange &&
@@ -604,13 +683,53 @@ bool TakeRenamedCopy(TicInHand* t) {
   return true;
 }
 
+// Whether the file at `path` in the TIC's file area was placed there by a toss of
+// this TIC that did not finish (a killed run renames the file into its area before
+// its record is written and its TIC deleted): a regular file that took its name
+// there after the TIC arrived, with the TIC's size and (when it is checked) CRC.
+bool PlacedByThisTic(const TicInHand& t, const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (t.tic_changed == 0 || ChangeTimeOf(st) < t.tic_changed) return false;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (!t.tic.Size.empty() && !SizeValueMatches(t.tic.Size, size)) return false;
+  if (t.Switch(kSwitchNoCrc)) return true;
+  return !t.tic.Crc.empty() && FileCrcText(path) == UpCaseText(t.tic.Crc);
+}
+
+// The file the TIC names is not in its directory (or is another one), and its
+// copy lies in the TIC's file area already: a run that was killed after it moved
+// the file there. The toss goes on from there, as it would have: the forward
+// record and the file database see to it that nothing is sent or listed twice.
+// True when it was found.
+bool TakeTossedCopy(TicInHand* t) {
+  AreaRecord area;
+  uint32_t ref = 0;
+  if (t->tic.File.empty() || !t->ctx.areas->FindByTag(t->tic.Area, &ref, &area) ||
+      area.WcFileArea == 0)
+    return false;
+  FileAreaRecord fa;
+  ReadFileArea(t->ctx.config->WildCatHome, area.WcFileArea, &fa);
+  if (fa.AreaPath.empty()) return false;
+  const std::string area_dir = AddBackslash(fa.AreaPath);
+  auto placed = [t](const std::string& path) { return PlacedByThisTic(*t, path); };
+  const std::string path = area_dir + AreaFileName(area_dir, t->tic.File, placed);
+  if (path == area_dir || !placed(path)) return false;
+  ConsoleLine("File " + t->tic.File + " found in its file area, placed by an earlier run");
+  LogLine("* " + NameForLog(t->tic.File) + " found as " + path +
+          ", placed there by an earlier run: its toss is finished now");
+  t->file_path = path;
+  t->in_area = true;
+  return true;
+}
+
 // Carries out a verdict: its lines, its count and where the TIC and its file go.
 // True when the TIC goes on to be forwarded and tossed.
 bool CarryOut(const TicInHand& t, const TicVerdict& v) {
   if (v.counts_bad) ++Counters(t.ctx).Bad;
   if (v.outcome == TicOutcome::kDelete) {
     DeleteFile(t.TicPath());
-    if (IsPlainFileName(t.tic.File)) DeleteFile(t.FilePath());
+    if (IsPlainFileName(t.tic.File) && !t.in_area) DeleteFile(t.FilePath());
   }
   for (const std::string& line : v.screen) ConsoleLine(line);
   for (const std::string& line : v.log) LogLine(line);
@@ -628,47 +747,56 @@ bool CarryOut(const TicInHand& t, const TicVerdict& v) {
   return false;
 }
 
-void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
+// True when the TIC went into the batch, which finishes it.
+bool ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
                      const std::string& dir) {
   if (ctx.batch && ctx.batch->Due()) ctx.batch->Commit();
   // The area and node lookups of one TIC check once that nobody changed the
   // databases since the last TIC; the TIC itself changes neither.
   LookupRound area_lookups(ctx.areas), node_lookups(ctx.nodes);
-  TicInHand t{ctx, dir, {}, {}, {}, {}, {}, FileKind::kMissing, 0};
+  TicInHand t{ctx, dir};
   ProcessingCounters& counters = Counters(ctx);
-  if (!AcceptTicFile(ctx, entry, dir)) return;
-  if (!ReadTicKeepingText(dir + entry.name, kMaxTicSize, &t.tic, &t.text)) {
+  File tic_file;
+  uint64_t tic_size = 0;
+  int error = kDosOk;
+  if (!AcceptTicFile(&t, entry, &tic_file, &tic_size, &error)) return false;
+  if (error == kDosOk && !tic_file.IsOpen()) error = kDosFileNotFound;
+  if (error == kDosOk) error = tic_file.TakeReadShare();
+  if (error != kDosOk) LogIoError(error, dir + entry.name);
+  if (error != kDosOk || !ReadOpenTic(tic_file, tic_size, kMaxTicSize, &t.tic, &t.text)) {
     ++counters.Bad;
     ConsoleLine("Error reading tic file");
     LogLine("! TIC file not read properly");
     NextTic();
-    return;
+    return false;
   }
+  if (int cerr = tic_file.Close()) LogIoError(cerr, dir + entry.name);
   LogLine("*             Area: " + t.tic.Area);
   LogLine("*        File Name: " + NameForLog(t.tic.File));
   if (!t.tic.LongName.empty()) LogLine("*        Long Name: " + NameForLog(t.tic.LongName));
   DisplayOf(ctx).ShowTic(t.tic);
 
-  if (RefuseUnusableName(t)) return;
-  TakeReceivedName(&t);
+  if (RefuseUnusableName(t)) return false;
+  const FileKind kind = TakeReceivedName(&t);
   // A TIC for a file that an earlier TIC of the batch still holds sees that one
   // finished first, as it would have without the batch.
   if (ctx.batch && ctx.batch->Holds(t.FilePath())) ctx.batch->Commit();
-  if (!AcceptDataFile(&t)) return;
+  if (!AcceptDataFile(&t, kind)) return false;
   AreaRecord area;
   NodeRecord sender;
-  TicFacts facts = GatherFacts(t, &area, &sender);
-  if (FileFailsItsTic(facts) && TakeRenamedCopy(&t)) facts = GatherFacts(t, &area, &sender);
-  if (LookupMetDamage(t, facts)) return;
+  TicFacts facts = GatherFacts(&t, &area, &sender);
+  if (FileFailsItsTic(facts) && (TakeTossedCopy(&t) || TakeRenamedCopy(&t)))
+    facts = GatherFacts(&t, &area, &sender);
+  if (LookupMetDamage(t, facts)) return false;
   if (!facts.area && CreateAreaOnArrival(ctx, facts, t.text, &area, &sender)) {
     facts.area = &area;
     facts.sender = &sender;
   }
-  if (!CarryOut(t, JudgeTic(facts))) return;
+  if (!CarryOut(t, JudgeTic(facts))) return false;
   if (ctx.dupes && ctx.dupes->IsDuplicate(area, t.tic, t.FilePath(), !t.Switch(kSwitchNoCrc))) {
     ++counters.Bad;
     MoveToBadAndReport(t);
-    return;
+    return false;
   }
   TicRecord forwarded = t.tic;
   forwarded.File =
@@ -676,20 +804,18 @@ void ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
   ForwardResult sent = ForwardInRun(ctx, area, forwarded, dir, t.FilePath(),
                                     t.text.empty() ? nullptr : &t.text);
   if (sent.name_unsendable) MoveToBadAndReport(t);
-  if (!sent.go_on) return;
-  if (area.WcFileArea == 0)
-    PassThrough(t, area, sent);
-  else
-    TossIntoFileArea(t, area);
+  if (!sent.go_on) return false;
+  if (area.WcFileArea != 0) return TossIntoFileArea(&t, area);
+  PassThrough(t, area, sent);
+  return false;
 }
 
 }  // namespace
 
 void ProcessTic(const TossContext& ctx, const DirEntry& entry, const std::string& dir) {
-  ProcessTicSteps(ctx, entry, dir);
   // A TIC that is gone (tossed, passed through, moved away) is finished: the record
-  // of its forward has served.
-  if (!PathExists(dir + entry.name))
+  // of its forward has served. One that went into the batch is seen to there.
+  if (!ProcessTicSteps(ctx, entry, dir) && !PathExists(dir + entry.name))
     RemoveForwardRecord(ctx.config->WorkDir, dir, entry.name);
 }
 

@@ -12,17 +12,23 @@
 // tossed.
 //
 // The toss is ordered so that a crash (a killed process, a power cut) at any point
-// leaves either the TIC with its file in the inbound directory, to be processed
-// again by the next run, or the file fully tossed: the file reaches its file area
-// (a link or a flushed copy) before it is entered in the file database, and the
-// inbound copy is deleted only after the TIC.
+// leaves the TIC in the inbound directory with its file beside it or in its file
+// area, to be finished by the next run, or the file fully tossed: the file reaches
+// its file area before it is entered in the file database, and the TIC is deleted
+// only after that. The file is renamed there in one step that never replaces
+// (where the filesystem cannot, it is linked, and across filesystems copied and
+// flushed; the inbound copy is then deleted after the TIC). A TIC whose file is no
+// longer beside it but lies in its area, placed there after the TIC arrived, with
+// the TIC's size and CRC, is finished from there: the forward record and the file
+// database see to it that it is sent and listed once.
 //
 // The file databases are written in batches (group commit): a TIC whose file has
 // reached its file area waits in the run's TossBatch; a batch of up to 64 TICs, or
 // what came in within a second, is entered in the file databases together (each
 // database flushed to the disk once for the batch), and only then are the batch's
-// TICs and inbound files deleted and its lists written, TIC by TIC in their order.
-// A crash before the commit leaves the batch's TICs with their files inbound.
+// TICs (and inbound copies) deleted and its lists written, TIC by TIC in their
+// order. A crash before the commit leaves the batch's TICs inbound, their files in
+// their areas.
 // The log lines of a batch's TICs, and of its commit, are written together when
 // it commits (one write under one sharing lock): a killed run loses at most the
 // lines of the batch it was in, never a file or a TIC.
@@ -61,10 +67,13 @@ class TossBatch {
     FileRecord record;
     // The area held another file under this name, which this one replaced.
     bool replaced_other_file = false;
+    // The file was linked or copied into its area: the inbound copy is deleted
+    // after the TIC. A file renamed there has left the inbound directory.
+    bool inbound_kept = false;
   };
 
   // What is left uncommitted when a batch goes (a run ended by a fatal error)
-  // stays inbound with its TIC, for the next run.
+  // stays in its area with its TIC inbound, for the next run.
   void Add(Entry entry);
   bool empty() const { return entries_.empty(); }
   // Full: 64 TICs, or the first one waits for a second already.

@@ -3,14 +3,17 @@
 // The toss of one TIC with a failure injected at each of its steps (every write,
 // flush, rename, link, delete and unnamed file made, and a disk that fills up), each
 // followed by a good run of the real zelkor: nothing is lost, nothing is sent
-// twice, and the area's FILES.BBS is never left half-written.
+// twice, and the area's FILES.BBS is never left half-written. A failure after the
+// file was renamed into its area leaves it there with its TIC inbound, which the
+// good run finishes.
 //
 // The faulty toss runs in a child process, since some failures end the run (a file
 // database that cannot be created ends it with level 1, a write that fails inside
 // the database kit is a fatal error); the installation is restored from a
 // snapshot before each fault. It runs once with every directory on one filesystem
-// (links, renames and messages written unnamed) and once with each on a filesystem
-// of its own that has no unnamed files (copies, and messages under temporary names).
+// (renames, links and messages written unnamed), once on one that cannot rename
+// without replacing (links), and once with each directory on a filesystem of its
+// own that has no unnamed files (copies, and messages under temporary names).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -78,7 +81,7 @@ class TossFaultTest : public ::testing::Test {
 
   // Tosses HELLO.TIC in a child process with `fault` planned; returns the counts
   // of what the toss did.
-  test::Counts FaultyToss(const Fault& fault, bool separate) {
+  test::Counts FaultyToss(const Fault& fault, bool separate, bool no_replace_refused = false) {
     const std::string counts_file = dir_ / "counts";
     pid_t pid = fork();
     if (pid == 0) {
@@ -99,6 +102,7 @@ class TossFaultTest : public ::testing::Test {
       ctx.outbound = outbound.get();
       test::FaultyFileSystem faulty;
       faulty.SeparateDirectories(separate);
+      faulty.RefuseNoReplace(no_replace_refused);
       if (separate) faulty.RefuseUnnamed(test::FaultyFileSystem::Unnamed::kFiles);
       {
         ScopedFileSystem use(&faulty);
@@ -177,15 +181,21 @@ class TossFaultTest : public ::testing::Test {
 };
 
 TEST_F(TossFaultTest, AFailureAtAnyStepLosesNothingAndTheNextRunSendsNothingTwice) {
-  for (bool separate : {false, true}) {
-    SCOPED_TRACE(separate ? "directories on filesystems of their own" : "one filesystem");
+  // One filesystem (the file renamed into its area), one that cannot rename without
+  // replacing (linked there), directories on filesystems of their own (copied).
+  enum Where { kOne, kNoReplaceRefused, kSeparate };
+  for (Where where : {kOne, kNoReplaceRefused, kSeparate}) {
+    const bool separate = where == kSeparate, refused = where == kNoReplaceRefused;
+    SCOPED_TRACE(separate  ? "directories on filesystems of their own"
+                 : refused ? "one filesystem without renames that never replace"
+                           : "one filesystem");
     Restore();
-    test::Counts steps = FaultyToss(Fault{}, separate);
+    test::Counts steps = FaultyToss(Fault{}, separate, refused);
     ASSERT_GT(steps.writes, 0);
     for (const Fault& fault : test::EveryFault(steps)) {
       SCOPED_TRACE(fault.Name());
       Restore();
-      FaultyToss(fault, separate);
+      FaultyToss(fault, separate, refused);
       ASSERT_EQ(Zelkor(), 0);
       ExpectTossedAndSentOnce(fault);
       if (HasFatalFailure()) return;

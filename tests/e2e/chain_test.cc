@@ -5,11 +5,13 @@
 // mailers (crashmail turns our file-attach messages into flow files, binkd carries
 // them over loopback to a second installation of ours).
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
@@ -164,11 +166,14 @@ TEST(LongNameTest, TheAnnounceDatabaseNamesTheAlias) {
   EXPECT_EQ(JsonField(records[0], "FileName"), "VERY_L~1.GZ") << records[0];
 }
 
-// A run killed after the file was placed in the area (a link to the inbound file)
-// leaves the TIC and its file inbound; the next run must not take a second alias.
+// A run killed after the file was placed in the area leaves the TIC inbound, and
+// its file beside it (placed as a link to the inbound file) or only in the area
+// (renamed there); the next run must not take a second alias.
 TEST(LongNameTest, ATicProcessedAgainAfterAKillKeepsItsAlias) {
+  for (bool renamed : {false, true})
   for (bool listed : {false, true}) {
     SCOPED_TRACE(listed ? "killed after the listing" : "killed before the listing");
+    SCOPED_TRACE(renamed ? "renamed into the area" : "linked into the area");
     Chain chain;
     chain.DropTic("LONG.TIC", {std::string("File ") + kLongName}, kLongName);
     std::string tic = ReadFileOrEmpty(chain.inst / "inbound/LONG.TIC");
@@ -177,7 +182,12 @@ TEST(LongNameTest, ATicProcessedAgainAfterAKillKeepsItsAlias) {
     if (listed) {
       ASSERT_EQ(chain.inst.Zelkor({"FILE"}).exit_code, 0);
       WriteFile(chain.inst / "inbound/LONG.TIC", tic);
-      ASSERT_EQ(link(placed.c_str(), inbound.c_str()), 0);
+      if (renamed)  // moved there after the TIC arrived
+        ASSERT_EQ(utimensat(AT_FDCWD, placed.c_str(), nullptr, 0), 0);
+      else
+        ASSERT_EQ(link(placed.c_str(), inbound.c_str()), 0);
+    } else if (renamed) {
+      ASSERT_EQ(rename(inbound.c_str(), placed.c_str()), 0);
     } else {
       ASSERT_EQ(link(inbound.c_str(), placed.c_str()), 0);
     }
@@ -188,6 +198,8 @@ TEST(LongNameTest, ATicProcessedAgainAfterAKillKeepsItsAlias) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(JsonField(files[0], "LongDescription"), kLongName);
     EXPECT_TRUE(chain.inst.Files("inbound").empty());
+    EXPECT_TRUE(chain.inst.Files("badtic").empty());
+    EXPECT_EQ(ReadFileOrEmpty(placed), chain.data);
   }
 }
 

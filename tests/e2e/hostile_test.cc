@@ -19,6 +19,8 @@
 
 #include "fido/stored_message.h"
 #include "tests/e2e/zelkor_e2e_support.h"
+#include "wildcat/filedb.h"
+#include "wildcat/makewild.h"
 
 namespace zk::test {
 namespace {
@@ -309,6 +311,63 @@ TEST_F(HostileTest, AKillAtAnyMomentOfTheForwardingSendsEachFileOncePerDownlink)
   EXPECT_TRUE(Matching(inst.Files("inbound"), ".*\\.TIC").empty());
   std::map<std::string, int> sends = SendsPerDownlinkAndFile(inst);
   EXPECT_EQ(sends.size(), static_cast<size_t>(kDownlinks * kTics));
+  for (const auto& [downlink_and_file, n] : sends) EXPECT_EQ(n, 1) << downlink_and_file;
+}
+
+// A run killed after it moved the files into their area and before it listed them
+// (a BBS node held the file database, so the run waited in its lock retries): the
+// TICs are inbound, their files only in the area. The next run finishes each toss
+// from there: every file listed once, sent once to each downlink, none of it bad.
+TEST_F(HostileTest, ARunKilledAfterTheMoveIntoTheAreaIsFinishedByTheNextOnce) {
+  AddDownlinks(2);
+  const int kTics = 3;
+  for (int i = 0; i < kTics; ++i) {
+    TicFields f;
+    f.file = "K" + std::to_string(i) + ".ZIP";
+    inst.DropTic("inbound/", "K" + std::to_string(i) + ".TIC", f, data + f.file);
+  }
+  MakewildRecord makewild;
+  ASSERT_TRUE(ReadMakewild(inst / "wildcat/", &makewild));
+  std::unique_ptr<FileDatabase> files =
+      OpenFileDatabase(makewild.FileDbDir + "ALLFILES", makewild);
+  ASSERT_TRUE(files);
+  files->Lock();
+  pid_t pid = inst.Start("zelkor", {"FILE"});
+  auto moved = [&] {
+    for (int i = 0; i < kTics; ++i)
+      if (FileExistsAt(inst / ("inbound/K" + std::to_string(i) + ".ZIP")) ||
+          !FileExistsAt(inst / ("wildcat/files/1/K" + std::to_string(i) + ".ZIP")))
+        return false;
+    return true;
+  };
+  for (int waited = 0; waited < 6000 && !moved(); ++waited) usleep(10 * 1000);
+  kill(pid, SIGKILL);
+  WaitExitCode(pid);
+  files->Unlock();
+  CloseFileDatabase(files);
+  ASSERT_TRUE(moved()) << inst.Log();
+  EXPECT_EQ(Matching(inst.Files("inbound"), ".*\\.TIC").size(), static_cast<size_t>(kTics));
+  EXPECT_TRUE(FileDb(1).empty());
+
+  RunResult r = inst.Zelkor({"FILE"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(inst.Files("inbound").empty()) << inst.Log();
+  EXPECT_TRUE(inst.Files("badtic").empty());
+  std::vector<std::string> listed;
+  for (const std::string& f : FileDb(1)) listed.push_back(JsonField(f, "FileName"));
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"K0.ZIP", "K1.ZIP", "K2.ZIP"}));
+  for (int i = 0; i < kTics; ++i) {
+    const std::string name = "K" + std::to_string(i) + ".ZIP";
+    EXPECT_EQ(ReadFileOrEmpty(inst / ("wildcat/files/1/" + name)), data + name);
+    EXPECT_TRUE(Contains(inst.Log(), "   * " + name + " found as " +
+                                         (inst / ("wildcat/files/1/" + name)) +
+                                         ", placed there by an earlier run: its toss is "
+                                         "finished now\r\n"))
+        << inst.Log();
+  }
+  std::map<std::string, int> sends = SendsPerDownlinkAndFile(inst);
+  EXPECT_EQ(sends.size(), static_cast<size_t>(2 * kTics));
   for (const auto& [downlink_and_file, n] : sends) EXPECT_EQ(n, 1) << downlink_and_file;
 }
 

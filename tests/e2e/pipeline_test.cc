@@ -487,7 +487,12 @@ TEST_F(FileRunTest, KilledRunsAcrossBatchBoundariesLeaveEveryTicInboundOrListed)
     for (int i = 0; i < kTics; ++i) {
       const std::string base = name(i);
       if (FileExistsAt(inst / ("inbound/" + base + ".TIC"))) {
-        EXPECT_TRUE(FileExistsAt(inst / ("inbound/" + base + ".ZIP"))) << base << " " << when;
+        // The file waits beside its TIC, or lies whole in its area already (moved
+        // there, not yet listed or its TIC not yet deleted): the next run finishes it.
+        const std::string whole = data + base;
+        EXPECT_TRUE(ReadFileOrEmpty(inst / ("inbound/" + base + ".ZIP")) == whole ||
+                    ReadFileOrEmpty(inst / ("wildcat/files/1/" + base + ".ZIP")) == whole)
+            << base << " " << when;
       } else {
         EXPECT_TRUE(listed.count(base + ".ZIP")) << base << " gone but not listed " << when;
         EXPECT_TRUE(FileExistsAt(inst / ("wildcat/files/1/" + base + ".ZIP"))) << base;
