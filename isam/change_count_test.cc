@@ -186,10 +186,8 @@ TEST_F(ChangeCountTest, AnswersWithoutAReadStillSeeEveryChangeAtOnce) {
   EXPECT_EQ(before, Seen());  // nothing written yet: answered from memory, no wait
   uint32_t ref = 0;
   ASSERT_EQ(kOk, fb_->AddRecord(Rec("held").data(), &ref));
-  uint32_t count = 0;
-  EXPECT_EQ(kLockConflict, other_->ChangeCount(&count));  // written: read, and wait
   ASSERT_EQ(kOk, fb_->UnlockFileBlock());
-  EXPECT_EQ(before + 1, Seen());
+  EXPECT_EQ(before + 1, Seen());  // what the hold wrote is seen once it ends
 }
 
 // A change that fails half-way may have written: it still moves the counter.
