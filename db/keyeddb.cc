@@ -400,11 +400,23 @@ void KeyedDatabase::AnswersValidAt(uint32_t change_count) {
   if (change_count == answers_count_) return;
   answers_.clear();
   answers_count_ = change_count;
+  ++epoch_;
 }
 
 void KeyedDatabase::ForgetLookups() {
   answers_.clear();
   round_checked_ = false;
+  ++epoch_;
+}
+
+uint32_t KeyedDatabase::AnswersEpoch() {
+  // Inside a compound operation nothing read stays true.
+  if (lock_depth_ > 0) return ++epoch_;
+  if (!round_checked_) {
+    AnswersValidAt(ChangeCount());
+    round_checked_ = round_depth_ > 0;
+  }
+  return epoch_;
 }
 
 void KeyedDatabase::RememberLookups(bool on) {

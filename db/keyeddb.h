@@ -132,6 +132,11 @@ class KeyedDatabase {
   // round. Rounds nest.
   void BeginLookupRound();
   void EndLookupRound();
+  // A number that stays the same while every answer FindRecord would give stays the
+  // same: it moves when the pair's change counter has moved (read as a lookup reads
+  // it, once per round) and when this object changes the pair or holds it for a
+  // change. For callers that keep what they built from answers.
+  uint32_t AnswersEpoch();
 
   // ---- Compound operations ----
   bool Add(const uint8_t* rec);
@@ -189,6 +194,7 @@ class KeyedDatabase {
   int round_depth_ = 0;
   bool round_checked_ = false;  // the counter has been read in this round
   uint32_t answers_count_ = 0;  // the change counter the answers were read at
+  uint32_t epoch_ = 0;          // AnswersEpoch
   std::map<std::string, RememberedAnswer> answers_;  // key number + key text
 
   int lock_depth_ = 0;

@@ -259,6 +259,46 @@ TEST_F(RememberedLookupsTest, AChangeByAnotherProgramIsSeenByTheNextRound) {
   EXPECT_EQ("2 1:1/2.0 Later", ById(*db_, 2));
 }
 
+// The epoch stands while the answers would be the same, and moves with a change
+// of ours at once and with another program's at the next round.
+TEST_F(RememberedLookupsTest, TheAnswersEpochMovesWhenAnAnswerMayHaveChanged) {
+  uint32_t epoch = 0;
+  {
+    LookupRound lookups(db_.get());
+    ById(*db_, 1);
+    epoch = db_->AnswersEpoch();
+    EXPECT_EQ(epoch, db_->AnswersEpoch());
+  }
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool moves;
+  } cases[] = {
+      {"nothing changed", [] {}, false},
+      {"changed by another program", [&] { Rename(*other_, 2, "Theirs"); }, true},
+      {"changed by us", [&] { Rename(*db_, 2, "Ours"); }, true},
+      {"nothing changed since", [] {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    LookupRound lookups(db_.get());
+    const uint32_t now = db_->AnswersEpoch();
+    EXPECT_EQ(c.moves, now != epoch);
+    epoch = now;
+  }
+  // Within one round the counter is read once: another program's change waits for
+  // the next.
+  {
+    LookupRound lookups(db_.get());
+    epoch = db_->AnswersEpoch();
+    Rename(*other_, 3, "Later");
+    EXPECT_EQ(epoch, db_->AnswersEpoch());
+  }
+  LookupRound lookups(db_.get());
+  EXPECT_NE(epoch, db_->AnswersEpoch());
+}
+
 TEST_F(RememberedLookupsTest, OwnChangesAreSeenAtOnceEvenWithinARound) {
   LookupRound lookups(db_.get());
   EXPECT_EQ("", ById(*db_, 4));

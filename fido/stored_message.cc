@@ -58,23 +58,10 @@ bool NumberTakenInOtherCase(const std::string& dir, uint32_t n) {
   return found.size() > 1;
 }
 
-// The netmail directory as this process last left it. While its modification
-// time is unchanged, no other writer has added or removed a message since our
-// last one, so the next number is known without reading the directory again: a
-// forwarding run writes thousands of messages into directories of thousands,
-// and reading the directory for each would make the run quadratic. Any change by
-// another program moves the time and the directory is read afresh. On a
-// filesystem with coarse time stamps a message that another writer adds within
-// the tick of our last one goes unseen: our next number may then stay below
-// theirs, and the exclusive naming still keeps every message whole.
-// The time is read before each message (has another writer been here?) and after
-// our own one is named (what our change made it). The reading after one message
-// cannot stand in for the one before the next: a change by another writer between
-// the two would go unseen.
+// The netmail directory as this process's last WriteStoredMessage left it.
 struct NumberHint {
   std::string dir;
-  struct timespec mtime = {};
-  uint32_t next = 0;
+  MessageNumbering numbering;
 };
 
 NumberHint& LastNumberHint() {
@@ -372,10 +359,10 @@ std::vector<std::string> MessageKludges(const StoredMessageHeader& h, bool kill_
   return k;
 }
 
-bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text,
-                        bool kill_file_sent, std::string_view program_id,
-                        const std::string& netmail_dir, std::string* written_path,
-                        const std::string& temporary_dir) {
+bool WriteNumberedMessage(const StoredMessageHeader& header, std::string_view text,
+                          bool kill_file_sent, std::string_view program_id,
+                          const std::string& netmail_dir, MessageNumbering* numbering,
+                          std::string* written_path, const std::string& temporary_dir) {
   const std::string dir = AddBackslash(netmail_dir);
   StoredMessageHeader h = header;
   h.DateTime = MessageDateText();
@@ -395,13 +382,8 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
   // The message is written whole before it takes its number, so that a killed run
   // or a full disk never leaves an empty or half message under a ".msg" name, and
   // its naming fails when the number is taken, as an exclusive create does.
-  // Whether the directory changed since our last message is asked before anything
-  // of ours changes it.
-  NumberHint& hint = LastNumberHint();
-  struct timespec before = {};
-  bool unchanged = hint.next != 0 && hint.dir == dir && DirectoryTime(dir, &before) &&
-                   SameTime(before, hint.mtime);
-  uint32_t number = unchanged ? hint.next : NextMessageNumber(dir);
+  const bool known = numbering->next != 0;
+  uint32_t number = known ? numbering->next : NextMessageNumber(dir);
   int attempts = 0, err = kDosInvalidFunction;
   std::string path;
   for (Staging way : {Staging::kUnnamed, Staging::kTemporaryDir, Staging::kBeside,
@@ -409,17 +391,43 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
     StagedMessage staged(way, bytes);
     err = staged.Write(dir, temporary_dir);
     if (err == kDosOk)
-      err = TakeFreeNumber(staged, dir, /*check_case=*/!unchanged, &attempts, &number,
-                           &path);
+      err = TakeFreeNumber(staged, dir, /*check_case=*/!known, &attempts, &number, &path);
     if (err == kDosOk) err = staged.Finish(path);
     // Refused here (no unnamed files, no links across filesystems): the next way.
     if (err != kDosInvalidFunction && err != kDosNotSameDevice) break;
   }
-  if (err != kDosOk) return false;
+  if (err != kDosOk) {
+    numbering->next = 0;
+    return false;
+  }
   if (written_path) *written_path = path;
-  hint.dir = dir;
-  hint.next = DirectoryTime(dir, &hint.mtime) ? number + 1 : 0;
+  numbering->next = number < kMaxMessageNumber ? number + 1 : 0;
   return true;
+}
+
+bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text,
+                        bool kill_file_sent, std::string_view program_id,
+                        const std::string& netmail_dir, std::string* written_path,
+                        const std::string& temporary_dir) {
+  const std::string dir = AddBackslash(netmail_dir);
+  // Whether the directory changed since our last message is asked before anything
+  // of ours changes it.
+  NumberHint& hint = LastNumberHint();
+  if (hint.dir != dir || !hint.numbering.Unchanged(dir)) hint.numbering.Forget();
+  hint.dir = dir;
+  const bool written = WriteNumberedMessage(header, text, kill_file_sent, program_id, dir,
+                                            &hint.numbering, written_path, temporary_dir);
+  hint.numbering.Note(dir);
+  return written;
+}
+
+bool MessageNumbering::Unchanged(const std::string& dir) const {
+  struct timespec now = {};
+  return next != 0 && DirectoryTime(dir, &now) && SameTime(now, mtime);
+}
+
+void MessageNumbering::Note(const std::string& dir) {
+  if (!DirectoryTime(dir, &mtime)) next = 0;
 }
 
 bool ParseStoredMessage(std::string_view bytes, StoredMessage* msg) {

@@ -20,6 +20,8 @@
 // come from the INTL, FMPT and TOPT kludges), and text without a closing NUL.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -112,6 +114,37 @@ bool WriteStoredMessage(const StoredMessageHeader& header, std::string_view text
                         const std::string& netmail_dir,
                         std::string* written_path = nullptr,
                         const std::string& temporary_dir = std::string());
+
+// The next free number of a netmail directory as a writer keeps it between its
+// messages, and the directory's modification time when it last looked: while the
+// time stands, no other writer has added or removed a message since, and the next
+// number is known without reading the directory again (a forwarding run writes
+// thousands of messages into directories of thousands). The time is read before a
+// message or a group of them (has another writer been here?) and after the last is
+// named (what our change made it): the one after cannot stand in for the one
+// before the next, since a change by another writer between them would go unseen.
+// On a filesystem with coarse time stamps, or inside a group, a message another
+// writer adds goes unseen: our next number may then stay below theirs, and the
+// exclusive naming still keeps every message whole.
+struct MessageNumbering {
+  uint32_t next = 0;  // 0: not known, the directory is read
+  struct timespec mtime = {};
+  // True when the number is known and the directory's time is still the one noted.
+  bool Unchanged(const std::string& dir) const;
+  void Forget() { next = 0; }
+  // Notes the directory's time once our messages are named.
+  void Note(const std::string& dir);
+};
+
+// WriteStoredMessage with the next number as `numbering` keeps it (read from the
+// directory when not known, and then checked against names another tool holds in
+// another letter case); a taken number is stepped over. `numbering` then holds the
+// number after the message's; the caller checks and notes the directory's time.
+bool WriteNumberedMessage(const StoredMessageHeader& header, std::string_view text,
+                          bool kill_file_sent, std::string_view program_id,
+                          const std::string& netmail_dir, MessageNumbering* numbering,
+                          std::string* written_path = nullptr,
+                          const std::string& temporary_dir = std::string());
 
 // The kludge lines (without 0x01 and CR) that WriteStoredMessage puts in front of
 // the text; `serial` is the MSGID's eight-character serial.

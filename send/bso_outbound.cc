@@ -86,8 +86,6 @@ std::vector<std::string> ListFlowFiles(const std::string& outbound_dir) {
 // What our flags hold: the process, as mailers write it, and our name.
 constexpr char kFlagOwner[] = "Zelkor";
 
-std::string FlagText() { return std::to_string(::getpid()) + "\n" + kFlagOwner + "\n"; }
-
 // True when the flag at `path` was made by a run of ours that has ended (killed):
 // it names us and a process that no longer exists. Another program's flag is
 // never taken for one.
@@ -101,11 +99,6 @@ bool LeftByEndedRun(const std::string& path) {
   return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-long long SizeOf(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
 // The size and modification time of a flow file, which tell whether the mailer
 // has changed it since we last read it (it marks sent lines in place: same size).
 std::pair<long long, long long> StampOf(const std::string& path) {
@@ -116,6 +109,10 @@ std::pair<long long, long long> StampOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::string BusyFlagText() {
+  return std::to_string(::getpid()) + "\n" + kFlagOwner + "\n";
+}
 
 char FlowFlavour(uint16_t node_flags) {
   if (node_flags & kNodeCrash) return 'c';
@@ -173,8 +170,7 @@ namespace {
 // then linked to the flag's name (never over another), so a run killed on the way
 // leaves no flag or a whole one. Where the filesystem has no such files, created
 // exclusively and then written.
-int MakeFlag(const std::string& path) {
-  const std::string text = FlagText();
+int MakeFlag(const std::string& path, const std::string& text) {
   File file;
   if (file.CreateUnnamed(DirectoryPart(path)) == kDosOk) {
     if (int err = file.Write(text.data(), text.size())) return err;
@@ -191,13 +187,13 @@ BusyFlag::Claim BusyFlag::Take(int tries, int wait_ms) {
   bool cleared = false;
   for (int attempt = 0; attempt < tries; ++attempt) {
     if (attempt > 0) Wait(wait_ms);
-    int err = MakeFlag(path_);
+    int err = MakeFlag(path_, text_);
     if (err == kDosFileExists && !cleared && LeftByEndedRun(path_)) {
       // Ours, from a run that was killed while it held the node: nobody holds it.
       LogLine("* Removed busy flag " + path_ + " left by an ended run of ours");
       DeleteFile(path_);
       cleared = true;
-      err = MakeFlag(path_);
+      err = MakeFlag(path_, text_);
     }
     if (err == kDosFileExists) continue;
     if (err != kDosOk) return Claim::kFailed;
@@ -223,7 +219,7 @@ bool BsoOutbound::CanCarry(const std::string& dir, const std::string& name) cons
   return (dir + name).find_first_of("\r\n") == std::string::npos;
 }
 
-BusyFlag::Claim BsoOutbound::TakeFlag(BusyFlag* flag) {
+BusyFlag::Claim BsoOutbound::TakeFlag(BusyFlag* flag, bool quiet_failure) {
   const bool busy_before = busy_.count(flag->path()) != 0;
   BusyFlag::Claim claim = flag->Take(busy_before ? 1 : kBusyTries, kBusyWaitMs);
   if (claim == BusyFlag::Claim::kBusy) {
@@ -232,17 +228,19 @@ BusyFlag::Claim BsoOutbound::TakeFlag(BusyFlag* flag) {
     LogLine("! Busy flag " + flag->path() + " is held by another program (" +
             std::to_string(age) + " minutes old); left for the next run" +
             (age >= kOldFlagMinutes ? ", and for the mailer's own rules on old flags" : ""));
-  } else if (claim == BusyFlag::Claim::kFailed) {
+  } else if (claim == BusyFlag::Claim::kFailed && !quiet_failure) {
     LogLine("! Unable to create busy flag " + flag->path());
   }
   return claim;
 }
 
-const std::set<std::string>& BsoOutbound::WaitingIn(const std::string& flow_path) {
+BsoOutbound::FlowState& BsoOutbound::FlowNow(const std::string& flow_path) {
   FlowState& state = flows_[flow_path];
   const std::pair<long long, long long> stamp = StampOf(flow_path);
-  if (state.stamp == stamp && stamp.first >= 0) return state.waiting;
+  state.size = stamp.first;
+  if (state.stamp == stamp && stamp.first >= 0) return state;
   state = FlowState{};
+  state.size = stamp.first;
   std::string text;
   if (stamp.first >= 0 && ReadWholeFile(flow_path, &text) == kDosOk) {
     std::vector<std::string> odd;
@@ -251,28 +249,58 @@ const std::set<std::string>& BsoOutbound::WaitingIn(const std::string& flow_path
     for (const std::string& line : odd)
       LogLine("! Flow file " + flow_path + " has a line not understood, left as it is: " +
               line);
+    state.ends_in_newline = text.empty() || text.back() == '\n';
     state.stamp = stamp;
   }
-  return state.waiting;
+  return state;
 }
 
-bool BsoOutbound::Send(const NodeRecord& node, const std::vector<std::string>& files,
-                       SendReceipt* receipt) {
+BsoOutbound::NodeFiles& BsoOutbound::FilesOf(const NodeRecord& node) {
+  const FidoAddress& a = node.NodeAddress;
+  const char flavour = FlowFlavour(node.NodeFlags);
+  const uint64_t address = (uint64_t{a.zone} << 48) | (uint64_t{a.net} << 32) |
+                           (uint64_t{a.node} << 16) | a.point;
+  auto [it, added] = node_files_.try_emplace({address, flavour});
+  if (added) {
+    it->second.flow =
+        FlowFilePath(config_.OutboundDir, config_.Address[0].zone, a, node.NodeFlags);
+    it->second.flag = BusyFlagPath(it->second.flow);
+  }
+  return it->second;
+}
+
+bool BsoOutbound::MakeReady(NodeFiles* files) {
   const std::string& outbound = config_.OutboundDir;
   if (outbound.empty() || !IsDirectory(outbound)) {
     ConsoleLine("Outbound directory not found: " + outbound);
     LogLine("! Outbound directory not found: " + outbound);
     return false;
   }
-  const std::string flow =
-      FlowFilePath(outbound, config_.Address[0].zone, node.NodeAddress, node.NodeFlags);
-  if (!MakeDirectories(DirectoryPart(flow))) {
-    ConsoleLine("Unable to create outbound directory " + DirectoryPart(flow));
-    LogLine("! Unable to create outbound directory " + DirectoryPart(flow));
+  const std::string dir = DirectoryPart(files->flow);
+  if (!MakeDirectories(dir)) {
+    ConsoleLine("Unable to create outbound directory " + dir);
+    LogLine("! Unable to create outbound directory " + dir);
     return false;
   }
-  BusyFlag flag(BusyFlagPath(flow));
-  switch (TakeFlag(&flag)) {
+  files->ready = true;
+  return true;
+}
+
+bool BsoOutbound::Send(const NodeRecord& node, const std::vector<std::string>& files,
+                       SendReceipt* receipt) {
+  NodeFiles& names = FilesOf(node);
+  // The directories are checked once a run, and again when a flag cannot be made
+  // in them (removed since).
+  const bool checked_before = names.ready;
+  if (!names.ready && !MakeReady(&names)) return false;
+  BusyFlag flag(names.flag, flag_text_);
+  BusyFlag::Claim claim = TakeFlag(&flag, /*quiet_failure=*/checked_before);
+  if (claim == BusyFlag::Claim::kFailed && checked_before) {
+    names.ready = false;
+    if (!MakeReady(&names)) return false;
+    claim = TakeFlag(&flag);
+  }
+  switch (claim) {
     case BusyFlag::Claim::kClaimed:
       break;
     case BusyFlag::Claim::kBusy:
@@ -283,26 +311,19 @@ bool BsoOutbound::Send(const NodeRecord& node, const std::vector<std::string>& f
       ConsoleLine("Unable to create busy flag " + flag.path());
       return false;
   }
-  const std::set<std::string>& waiting = WaitingIn(flow);
+  const std::string& flow = names.flow;
+  FlowState& state = FlowNow(flow);
   const std::string& queued = files.back();
-  if (waiting.count(queued)) {
+  if (state.waiting.count(queued)) {
     // Written by a run that ended before it noted the send: the node has it.
     LogLine("* " + queued + " already waits in " + flow);
     for (const std::string& f : files)
       if (f != queued) DeleteFile(f);
     return true;
   }
-  const long long before = SizeOf(flow);
-  std::string text;
-  if (before > 0) {
-    File in;
-    size_t got = 0;
-    char c = '\n';
-    if (in.Open(flow, ShareMode::kReadOnly) == kDosOk &&
-        in.ReadAt(static_cast<uint64_t>(before - 1), &c, 1, &got) == kDosOk && got == 1 &&
-        c != '\n')
-      text = "\n";  // after a cut line, ours start on a line of their own
-  }
+  const long long before = state.size;
+  // After a cut line, ours start on a line of their own.
+  std::string text = before > 0 && !state.ends_in_newline ? "\n" : "";
   for (const std::string& f : files) {
     bool own_tic = !config_.OutboundTicDir.empty() &&
                    f.compare(0, config_.OutboundTicDir.size(), config_.OutboundTicDir) == 0;
@@ -320,9 +341,10 @@ bool BsoOutbound::Send(const NodeRecord& node, const std::vector<std::string>& f
     LogIoError(err, flow);
     return false;
   }
-  FlowState& state = flows_[flow];
   state.stamp = StampOf(flow);
+  state.size = state.stamp.first;
   state.waiting.insert(files.begin(), files.end());
+  state.ends_in_newline = true;
   receipt->items = {flow, text};
   return true;
 }
@@ -361,7 +383,7 @@ bool BsoOutbound::ReadFlowFiles(std::set<std::string>* wanted, WantedAnswer* ans
       return false;
     }
     flows_.erase(flow);  // read afresh: the mailer may have sent lines since
-    const std::set<std::string>& paths = WaitingIn(flow);
+    const std::set<std::string>& paths = FlowNow(flow).waiting;
     wanted->insert(paths.begin(), paths.end());
   }
   return true;

@@ -62,11 +62,16 @@ std::string BusyFlagPath(const std::string& flow_path);
 std::vector<std::string> FlowFilePaths(const std::string& text,
                                        std::vector<std::string>* not_understood = nullptr);
 
+// What our flags hold: our process number and our name, a line each.
+std::string BusyFlagText();
+
 // A node's busy flag, held from Claim to Release (or destruction).
 class BusyFlag {
  public:
   enum class Claim { kClaimed, kBusy, kFailed };
-  explicit BusyFlag(std::string path) : path_(std::move(path)) {}
+  // `text` is what the flag holds (BusyFlagText()).
+  explicit BusyFlag(std::string path, std::string text = BusyFlagText())
+      : path_(std::move(path)), text_(std::move(text)) {}
   ~BusyFlag() { Release(); }
   BusyFlag(const BusyFlag&) = delete;
   BusyFlag& operator=(const BusyFlag&) = delete;
@@ -81,12 +86,14 @@ class BusyFlag {
 
  private:
   std::string path_;
+  std::string text_;
   bool held_ = false;
 };
 
 class BsoOutbound : public Outbound {
  public:
-  explicit BsoOutbound(const ConfigRecord& config) : config_(config) {}
+  explicit BsoOutbound(const ConfigRecord& config)
+      : config_(config), flag_text_(BusyFlagText()) {}
 
   // A flow line holds any path without a line break.
   bool CanCarry(const std::string& dir, const std::string& name) const override;
@@ -99,18 +106,33 @@ class BsoOutbound : public Outbound {
                            const std::vector<std::string>& names) override;
 
  private:
-  // Takes the node's flag with the run's retry rule; logs a busy node.
-  BusyFlag::Claim TakeFlag(BusyFlag* flag);
-  // The unsent paths of a flow file, read once and kept while only we append.
-  const std::set<std::string>& WaitingIn(const std::string& flow_path);
+  // A node's files, worked out once a run for each address and flavour.
+  struct NodeFiles {
+    std::string flow;        // its flow file
+    std::string flag;        // its busy flag
+    bool ready = false;      // the outbound and the flow file's directory were there
+  };
+  NodeFiles& FilesOf(const NodeRecord& node);
+  // Checks the outbound and makes the flow file's directory; false after the
+  // screen and log lines.
+  bool MakeReady(NodeFiles* files);
+  // Takes the node's flag with the run's retry rule; logs a busy node, and a
+  // failure unless `quiet_failure`.
+  BusyFlag::Claim TakeFlag(BusyFlag* flag, bool quiet_failure = false);
   bool ReadFlowFiles(std::set<std::string>* wanted, WantedAnswer* answer);
 
   struct FlowState {
     // The file's size and modification time when `waiting` was read or appended to.
     std::pair<long long, long long> stamp{-1, 0};
     std::set<std::string> waiting;
+    bool ends_in_newline = true;  // then: a line of ours starts a line of its own
+    long long size = -1;          // as last looked at; -1: no such file
   };
+  // The unsent paths of a flow file, read once and kept while only we append.
+  FlowState& FlowNow(const std::string& flow_path);
   const ConfigRecord& config_;
+  const std::string flag_text_;
+  std::map<std::pair<uint64_t, char>, NodeFiles> node_files_;
   std::map<std::string, FlowState> flows_;
   std::set<std::string> busy_;  // flags found busy in this run
 };

@@ -3,6 +3,8 @@
 #include "send/bso_outbound.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +188,36 @@ TEST_F(BsoOutboundTest, ASendAlreadyWaitingIsNotWrittenTwiceAndTakeBackRemovesIt
   ASSERT_TRUE(again.Send(other, {config_.QueueDir + "B.ZIP"}, &receipt));
   again.TakeBack(receipt);
   EXPECT_FALSE(test::FileExistsAt(config_.OutboundDir + "00fa0003.flo"));
+}
+
+// What a run keeps of the outbound between two sends (its directories, a flow
+// file's end) is looked at again when another program changed it meanwhile.
+TEST_F(BsoOutboundTest, ChangesBetweenTwoSendsOfARunAreSeen) {
+  BsoOutbound out(config_);
+  const std::string file = config_.QueueDir + "A.ZIP";
+  NodeRecord point = node_;
+  point.NodeAddress = {3, 10, 1, 4};
+  const std::string point_flow = root_ / "outbound.003/000a0001.pnt/00000004.flo";
+  SendReceipt receipt;
+  ASSERT_TRUE(out.Send(node_, {file}, &receipt));
+  ASSERT_TRUE(out.Send(point, {file}, &receipt));
+  // Another program cuts a line short after ours: the next line starts its own.
+  test::WriteFile(config_.OutboundDir + "00fa0002.flo", file + "\n/q/CUT");
+  ASSERT_TRUE(out.Send(node_, {config_.QueueDir + "B.ZIP"}, &receipt));
+  EXPECT_EQ(Flow(), file + "\n/q/CUT\n" + config_.QueueDir + "B.ZIP\n");
+  // The mailer has sent everything and removed the zone's directory: made again.
+  std::filesystem::remove_all(root_ / "outbound.003");
+  ASSERT_TRUE(out.Send(point, {file}, &receipt));
+  EXPECT_EQ(test::ReadFileOrEmpty(point_flow), file + "\n");
+  EXPECT_FALSE(test::FileExistsAt(root_ / "outbound.003/000a0001.pnt/00000004.bsy"));
+  // The outbound itself is gone: the send fails and nothing is made.
+  std::filesystem::remove_all(config_.OutboundDir);
+  std::filesystem::remove_all(root_ / "outbound.003");
+  EXPECT_FALSE(out.Send(node_, {file}, &receipt));
+  EXPECT_FALSE(out.Send(point, {file}, &receipt));
+  EXPECT_FALSE(receipt.busy);
+  EXPECT_FALSE(test::FileExistsAt(config_.OutboundDir));
+  EXPECT_FALSE(test::FileExistsAt(root_ / "outbound.003"));
 }
 
 TEST_F(BsoOutboundTest, AMissingOutboundFailsTheSendAndDeletesNothing) {

@@ -33,13 +33,10 @@ constexpr int kMaxNodes = 104;
 constexpr int kMaxOutboundNameAttempts = 10000;
 
 struct Downlink {
-  NodeRecord node;
+  const PreparedDownlink* prepared;
   bool receives = true;  // false for the sender and nodes already in Seenby
+  const NodeRecord& node() const { return prepared->node; }
 };
-
-const FidoAddress& OwnAddressFor(const ConfigRecord& config, const NodeRecord& node) {
-  return PresentedAddress(config, node.UseAka);
-}
 
 // Takes back what one downlink was given (its TIC, its send) when its send
 // cannot be completed: a downlink gets the whole send or nothing.
@@ -50,28 +47,29 @@ void TakeBack(Outbound& outbound, const std::string& tic_path, const SendReceipt
 
 // A paused node gets nothing and is not named in the Seenby lines; the run logs
 // it once.
-bool SkipPaused(const ForwardContext& ctx, const NodeRecord& node) {
+bool SkipPaused(const ForwardContext& ctx, const PreparedDownlink& d) {
+  const NodeRecord& node = d.node;
   if (!(node.NodeFlags & kNodePaused)) return false;
   if (!ctx.paused_logged || !ctx.paused_logged->test(node.NodeId)) {
-    LogLine("* Node '" + AddressText(node.NodeAddress) + "' is paused: nothing sent to it");
+    LogLine("* Node '" + d.address_text + "' is paused: nothing sent to it");
     if (ctx.paused_logged) ctx.paused_logged->set(node.NodeId);
   }
   return true;
 }
 
 // Collects the area's downlinks in node-number order.
-std::vector<Downlink> CollectDownlinks(const ForwardContext& ctx, const AreaRecord& area,
-                                       const TicRecord& tic,
+std::vector<Downlink> CollectDownlinks(const ForwardContext& ctx, ForwardCache& cache,
+                                       const AreaRecord& area, const TicRecord& tic,
                                        const std::vector<FidoAddress>& seen) {
   std::vector<Downlink> list;
   for (int n = 1; n <= kMaxNodes; ++n) {
     if (!SendsTo(area, n)) continue;
-    NodeRecord node;
-    uint32_t ref = 0;
-    if (!ctx.nodes->FindById(n, &ref, &node) || SkipPaused(ctx, node)) continue;
-    Downlink d{node, true};
-    d.receives = !(node.NodeAddress == tic.From) &&
-                 std::find(seen.begin(), seen.end(), node.NodeAddress) == seen.end();
+    const PreparedDownlink* prepared = cache.Downlink(*ctx.config, *ctx.nodes, n);
+    if (!prepared || SkipPaused(ctx, *prepared)) continue;
+    const FidoAddress& address = prepared->node.NodeAddress;
+    Downlink d{prepared, true};
+    d.receives = !(address == tic.From) &&
+                 std::find(seen.begin(), seen.end(), address) == seen.end();
     list.push_back(d);
   }
   return list;
@@ -82,19 +80,28 @@ ForwardProgress& ProgressOf(const ForwardContext& ctx) {
   return ctx.progress ? *ctx.progress : none;
 }
 
+// What every downlink's TIC of one forward shares.
+struct TicShared {
+  const TicRecord& tic;
+  const std::string& dir;
+  const std::string* tic_text;
+  std::vector<std::string> seenby_lines;  // every downlink's, node order
+  std::vector<FidoAddress> tic_seenby;    // the inbound TIC's
+  std::optional<uint64_t> file_size;
+};
+
 // Writes one downlink's TIC into the outbound TIC directory; false (after the
 // report) when it cannot be written, else *tic_path is its path.
-bool WriteDownlinkTic(const ForwardContext& ctx, const Downlink& d, const TicRecord& tic,
-                      const std::string& dir, const std::string* tic_text,
-                      const std::vector<std::string>& seenby_lines,
-                      const std::vector<FidoAddress>& tic_seenby,
-                      std::optional<uint64_t> file_size, std::string* tic_path) {
+bool WriteDownlinkTic(const ForwardContext& ctx, const Downlink& d, const TicShared& shared,
+                      std::string* tic_path) {
   const ConfigRecord& config = *ctx.config;
-  TicDownlink downlink{OwnAddressFor(config, d.node), d.node.TicPw, seenby_lines,
-                       d.node.NodeAddress, tic_seenby, file_size};
+  TicDownlink downlink{d.prepared->own, d.node().TicPw, shared.seenby_lines,
+                       d.node().NodeAddress, shared.tic_seenby, shared.file_size};
   auto rewrite = [&](const std::string& out_path) {
-    return tic_text ? RewriteTicText(*tic_text, out_path, downlink, config.GmtOffset)
-                    : RewriteTic(dir + tic.TicName, out_path, downlink, config.GmtOffset);
+    return shared.tic_text
+               ? RewriteTicText(*shared.tic_text, out_path, downlink, config.GmtOffset)
+               : RewriteTic(shared.dir + shared.tic.TicName, out_path, downlink,
+                            config.GmtOffset);
   };
   std::string tic_name;
   switch (WriteOutboundTic(config.OutboundTicDir, rewrite, &tic_name)) {
@@ -122,22 +129,16 @@ bool WriteDownlinkTic(const ForwardContext& ctx, const Downlink& d, const TicRec
 // Sends the file to one downlink: its TIC (when it takes them) and the outbound's
 // send of it with the queued file. False when the TIC processing must stop; what
 // was written is then taken back. *tic_path and *receipt name what the send wrote.
-bool SendToDownlink(const ForwardContext& ctx, const Downlink& d, const TicRecord& tic,
-                    const std::string& dir, const std::string* tic_text,
-                    const std::vector<std::string>& seenby_lines,
-                    const std::vector<FidoAddress>& tic_seenby,
-                    std::optional<uint64_t> file_size, std::string* tic_path,
-                    SendReceipt* receipt) {
-  ProgressOf(ctx).Downlink(AddressText(d.node.NodeAddress));
+bool SendToDownlink(const ForwardContext& ctx, const Downlink& d, const TicShared& shared,
+                    std::string* tic_path, SendReceipt* receipt) {
+  ProgressOf(ctx).Downlink(d.prepared->address_text);
   std::vector<std::string> files;
-  if (d.node.NodeFlags & kNodeSendTic) {
-    if (!WriteDownlinkTic(ctx, d, tic, dir, tic_text, seenby_lines, tic_seenby, file_size,
-                          tic_path))
-      return false;
+  if (d.node().NodeFlags & kNodeSendTic) {
+    if (!WriteDownlinkTic(ctx, d, shared, tic_path)) return false;
     files.push_back(*tic_path);
   }
-  files.push_back(ctx.config->QueueDir + tic.File);
-  if (!ctx.outbound->Send(d.node, files, receipt)) {
+  files.push_back(ctx.config->QueueDir + shared.tic.File);
+  if (!ctx.outbound->Send(d.node(), files, receipt)) {
     TakeBack(*ctx.outbound, *tic_path, *receipt);
     return false;
   }
@@ -236,33 +237,64 @@ std::string ForwardedName(const Outbound& outbound, const std::string& queue_dir
   return short_name;
 }
 
+void ForwardCache::Validate(NodeDatabase& nodes) {
+  const uint32_t epoch = nodes.AnswersEpoch();
+  if (valid_ && epoch == epoch_) return;
+  slots_.assign(kMaxNodeId + 1, Slot{});
+  epoch_ = epoch;
+  valid_ = true;
+}
+
+const PreparedDownlink* ForwardCache::Downlink(const ConfigRecord& config,
+                                               NodeDatabase& nodes, int node_id) {
+  if (node_id < 0 || static_cast<size_t>(node_id) >= slots_.size()) return nullptr;
+  Slot& slot = slots_[node_id];
+  if (!slot.looked_up) {
+    slot.looked_up = true;
+    NodeRecord node;
+    uint32_t ref = 0;
+    if (nodes.FindById(node_id, &ref, &node))
+      slot.downlink = PreparedDownlink{node, PresentedAddress(config, node.UseAka),
+                                       AddressText(node.NodeAddress),
+                                       SeenbyLine(node.NodeAddress)};
+  }
+  return slot.downlink ? &*slot.downlink : nullptr;
+}
+
 ForwardResult Forward(const ForwardContext& ctx, const AreaRecord& area,
                       const TicRecord& tic, const std::string& dir,
                       const std::string& file_path, const std::string* tic_text) {
   ForwardResult result;
-  std::vector<FidoAddress> tic_seenby =
+  ForwardCache own_cache;
+  ForwardCache& cache = ctx.cache ? *ctx.cache : own_cache;
+  cache.Validate(*ctx.nodes);
+  TicShared shared{tic, dir, tic_text, {}, {}, std::nullopt};
+  shared.tic_seenby =
       tic_text ? SeenbyAddressesIn(*tic_text) : SeenbyAddresses(dir + tic.TicName);
-  std::vector<Downlink> list = CollectDownlinks(ctx, area, tic, tic_seenby);
-  std::vector<std::string> seenby_lines;
-  for (const Downlink& d : list) seenby_lines.push_back(SeenbyLine(d.node.NodeAddress));
+  std::vector<Downlink> list = CollectDownlinks(ctx, cache, area, tic, shared.tic_seenby);
+  shared.seenby_lines.reserve(list.size());
+  for (const Downlink& d : list) shared.seenby_lines.push_back(d.prepared->seenby_line);
   // A forward the last run completed, or began, is not sent again.
   ForwardRecord record = ForwardRecord::Load(ctx.config->WorkDir, dir, tic);
   bool copied = false;
+  bool sized = false;
   bool busy_left = false;  // a downlink the mailer is busy with waits for the next run
+  OutboundSends sends(*ctx.outbound);
   for (const Downlink& d : list) {
     if (!d.receives) continue;
+    const NodeRecord& node = d.node();
     // A send an earlier run began and did not note: it stands when the outbound
     // has it (the run was killed after the messages were written), else it is made.
-    if (!record.complete() && record.CutShort(d.node.NodeAddress) &&
-        ctx.outbound->SendExists(d.node, ctx.config->QueueDir + tic.File) &&
-        !record.MarkSent(d.node.NodeAddress)) {
+    if (!record.complete() && record.CutShort(node.NodeAddress) &&
+        ctx.outbound->SendExists(node, ctx.config->QueueDir + tic.File) &&
+        !record.MarkSent(node.NodeAddress)) {
       LogLine("! Unable to write forward record: " +
               ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
       result.go_on = false;
       return result;
     }
-    if (record.complete() || record.Sent(d.node.NodeAddress)) {
-      LogLine("* File already forwarded to '" + AddressText(d.node.NodeAddress) + "'");
+    if (record.complete() || record.Sent(node.NodeAddress)) {
+      LogLine("* File already forwarded to '" + d.prepared->address_text + "'");
       ++result.sent;
       continue;
     }
@@ -299,17 +331,20 @@ ForwardResult Forward(const ForwardContext& ctx, const AreaRecord& area,
     }
     // Noted before its messages exist: a run killed while they are written never
     // leaves a send that the next run repeats.
-    if (!record.MarkSending(d.node.NodeAddress)) {
+    if (!record.MarkSending(node.NodeAddress)) {
       ConsoleLine("Unable to write forward record");
       LogLine("! Unable to write forward record: " +
               ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
       result.go_on = false;
       return result;
     }
+    if (!sized) {
+      shared.file_size = FileSizeOf(file_path);
+      sized = true;
+    }
     std::string tic_path;
     SendReceipt receipt;
-    if (!SendToDownlink(ctx, d, tic, dir, tic_text, seenby_lines, tic_seenby,
-                        FileSizeOf(file_path), &tic_path, &receipt)) {
+    if (!SendToDownlink(ctx, d, shared, &tic_path, &receipt)) {
       // Taken back: the next run sends it.
       record.WithdrawSending();
       if (receipt.busy) {
@@ -319,19 +354,19 @@ ForwardResult Forward(const ForwardContext& ctx, const AreaRecord& area,
       result.go_on = false;
       return result;
     }
-    if (!record.MarkSent(d.node.NodeAddress)) {
+    if (!record.MarkSent(node.NodeAddress)) {
       // The send stands (its "sending" line keeps the next run from repeating it);
       // the record cannot grow, so the forward stops here.
       ConsoleLine("Unable to write forward record");
       LogLine("! Unable to write forward record: " +
               ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
-      LogLine("* File forwarded to '" + AddressText(d.node.NodeAddress) + "'");
+      LogLine("* File forwarded to '" + d.prepared->address_text + "'");
       ProgressOf(ctx).Forwarded();
       result.go_on = false;
       return result;
     }
     // Logged and counted only once the downlink's send exists and is noted.
-    LogLine("* File forwarded to '" + AddressText(d.node.NodeAddress) + "'");
+    LogLine("* File forwarded to '" + d.prepared->address_text + "'");
     ProgressOf(ctx).Forwarded();
     ++result.sent;
   }

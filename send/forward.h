@@ -19,6 +19,7 @@
 
 #include <bitset>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,12 +50,46 @@ class ForwardProgress {
 // gets nothing and is logged once a run.
 using PausedNodesLogged = std::bitset<kMaxNodeId + 1>;
 
+// What the forwarding works out once for each downlink rather than for every TIC:
+// its record, the address we present to it and its texts.
+struct PreparedDownlink {
+  NodeRecord node;
+  FidoAddress own;           // the address its UseAka selects
+  std::string address_text;  // its address as the log and the record write it
+  std::string seenby_line;   // its line in the Seenby lines of the copies
+};
+
+// The prepared downlinks of a run. They are kept while the node database answers
+// as it did when they were prepared (KeyedDatabase::AnswersEpoch): a change made
+// in the run (the area manager's) or by another program between two TICs is seen
+// by the next forward.
+class ForwardCache {
+ public:
+  // Forgets what was prepared when the node database may answer otherwise now; once
+  // for each forward, before its lookups.
+  void Validate(NodeDatabase& nodes);
+  // Node `node_id`'s downlink; nullptr when the node database has no such node. The
+  // answer stands until the next Validate.
+  const PreparedDownlink* Downlink(const ConfigRecord& config, NodeDatabase& nodes,
+                                   int node_id);
+
+ private:
+  struct Slot {
+    bool looked_up = false;
+    std::optional<PreparedDownlink> downlink;
+  };
+  bool valid_ = false;
+  uint32_t epoch_ = 0;
+  std::vector<Slot> slots_;  // by node number
+};
+
 struct ForwardContext {
   const ConfigRecord* config = nullptr;
   NodeDatabase* nodes = nullptr;
   Outbound* outbound = nullptr;
   ForwardProgress* progress = nullptr;  // nullptr: nothing shown or counted
   PausedNodesLogged* paused_logged = nullptr;  // nullptr: logged every time
+  ForwardCache* cache = nullptr;  // the run's; nullptr: prepared for this forward
 };
 
 struct ForwardResult {

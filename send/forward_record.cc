@@ -50,6 +50,7 @@ ForwardRecord ForwardRecord::Load(const std::string& work_dir, const std::string
   if (r.path_.empty() || ReadWholeFile(r.path_, &text) != kDosOk) return r;
   if (text.compare(0, r.header_.size(), r.header_) != 0) return r;  // another TIC's
   r.started_ = true;
+  r.size_ = static_cast<int64_t>(text.size());
   r.clean_end_ = text.back() == '\n';
   // Only whole lines count: a line cut short (a full disk) was never noted.
   std::string body = text.substr(r.header_.size());
@@ -80,9 +81,12 @@ bool ForwardRecord::MarkSending(const FidoAddress& downlink) {
   std::string address = AddressText(downlink);
   before_sending_ = -1;
   if (started_) {
-    struct stat st;
-    if (::stat(path_.c_str(), &st) != 0) return false;
-    before_sending_ = st.st_size;
+    if (size_ < 0) {
+      struct stat st;
+      if (::stat(path_.c_str(), &st) != 0) return false;
+      size_ = st.st_size;
+    }
+    before_sending_ = size_;
   }
   if (!Append(kSendingWord + address)) return false;
   sending_.push_back(address);
@@ -100,7 +104,12 @@ void ForwardRecord::WithdrawSending() {
     clean_end_ = true;
     return;
   }
-  if (::truncate(path_.c_str(), before_sending_) == 0) clean_end_ = true;
+  if (::truncate(path_.c_str(), before_sending_) == 0) {
+    clean_end_ = true;
+    size_ = before_sending_;
+  } else {
+    size_ = -1;
+  }
 }
 
 bool ForwardRecord::Append(const std::string& line) {
@@ -119,11 +128,13 @@ bool ForwardRecord::Append(const std::string& line) {
       return false;
     started_ = true;
     clean_end_ = true;
+    size_ = static_cast<int64_t>(first.size());
     return true;
   }
   bool ok = (out_.IsOpen() || out_.OpenAppend(path_) == kDosOk) &&
             out_.Write(text.data(), text.size()) == kDosOk;
   clean_end_ = ok;
+  size_ = ok && size_ >= 0 ? size_ + static_cast<int64_t>(text.size()) : -1;
   return ok;
 }
 

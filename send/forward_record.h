@@ -80,6 +80,8 @@ class ForwardRecord {
   std::vector<std::string> sending_;
   // Where the record ended before the last "sending" line; -1: it made the file.
   int64_t before_sending_ = -1;
+  // The record's size as our writes left it; -1 when not known (a failed write).
+  int64_t size_ = -1;
 };
 
 // The record's path for dir + tic_name in `work_dir` (empty without a WorkDir).

@@ -140,6 +140,12 @@ TEST(ForwardRecordTest, ASendBegunIsCutShortUntilNotedAndWithdrawnWithoutATrace)
   ASSERT_TRUE(after.MarkSent(three));
   EXPECT_TRUE(ForwardRecord::Load(work.path(), "/in/", tic).Sent(three));
   EXPECT_FALSE(ForwardRecord::Load(work.path(), "/in/", tic).CutShort(three));
+  // A send withdrawn by the run after the one that found the record.
+  const std::string kept = test::ReadFileOrEmpty(path);
+  ForwardRecord next_run = ForwardRecord::Load(work.path(), "/in/", tic);
+  ASSERT_TRUE(next_run.MarkSending({2, 250, 4, 0}));
+  next_run.WithdrawSending();
+  EXPECT_EQ(test::ReadFileOrEmpty(path), kept);
 }
 
 }  // namespace

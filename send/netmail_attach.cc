@@ -9,6 +9,7 @@
 #include "core/bytes.h"
 #include "core/console.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "fido/stored_message.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
@@ -35,7 +36,8 @@ uint16_t MessageAttributes(uint16_t node_flags) {
 }
 
 bool WriteForwardMessage(const ConfigRecord& config, const NodeRecord& node,
-                         const std::string& subject, std::string* written_path) {
+                         const std::string& subject, MessageNumbering* numbering,
+                         std::string* written_path) {
   StoredMessageHeader h;
   const FidoAddress& own = PresentedAddress(config, node.UseAka);
   h.FromName = kSenderName;
@@ -52,8 +54,8 @@ bool WriteForwardMessage(const ConfigRecord& config, const NodeRecord& node,
   h.Attribute = MessageAttributes(node.NodeFlags);
   if (subject.size() > kSubjectMax)
     LogLine("! Message subject is longer than 71 characters: " + subject);
-  return WriteStoredMessage(h, "", /*kill_file_sent=*/false, kSenderName,
-                            config.NetMailDir, written_path, config.WorkDir);
+  return WriteNumberedMessage(h, "", /*kill_file_sent=*/false, kSenderName,
+                              config.NetMailDir, numbering, written_path, config.WorkDir);
 }
 
 }  // namespace
@@ -62,11 +64,35 @@ bool NetmailAttach::CanCarry(const std::string& dir, const std::string& name) co
   return dir.size() + name.size() <= kSubjectMax && name.find(' ') == std::string::npos;
 }
 
+void NetmailAttach::BeginSends() {
+  in_sends_ = true;
+  checked_ = false;
+}
+
+void NetmailAttach::EndSends() {
+  if (checked_) numbering_.Note(AddBackslash(config_.NetMailDir));
+  in_sends_ = false;
+  checked_ = false;
+}
+
 bool NetmailAttach::Send(const NodeRecord& node, const std::vector<std::string>& files,
                          SendReceipt* receipt) {
+  const std::string dir = AddBackslash(config_.NetMailDir);
+  // Another writer's messages since our last: the directory is read again.
+  if (!checked_ && !numbering_.Unchanged(dir)) numbering_.Forget();
+  checked_ = true;
+  struct NoteAfter {
+    NetmailAttach& out;
+    const std::string& dir;
+    ~NoteAfter() {
+      if (out.in_sends_) return;
+      out.numbering_.Note(dir);
+      out.checked_ = false;
+    }
+  } note_after{*this, dir};
   for (const std::string& subject : AttachSubjects(files)) {
     std::string path;
-    if (!WriteForwardMessage(config_, node, subject, &path)) {
+    if (!WriteForwardMessage(config_, node, subject, &numbering_, &path)) {
       // Without its message the downlink would never get the file, and the
       // clean-up would take its TIC away: the send has failed.
       ConsoleLine("Error creating NetMail Message");

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "fido/stored_message.h"
 #include "send/outbound.h"
 
 namespace zk {
@@ -41,9 +42,16 @@ class NetmailAttach : public Outbound {
                            const std::vector<std::string>& names) override;
   // A message of ours to the node whose subject names the file, Sent or not.
   bool SendExists(const NodeRecord& node, const std::string& file) override;
+  // The netmail directory's time is read before the first message of a forward's
+  // sends and after the last (without them, before and after each send).
+  void BeginSends() override;
+  void EndSends() override;
 
  private:
   const ConfigRecord& config_;
+  MessageNumbering numbering_;  // the next number, kept from one send to the next
+  bool in_sends_ = false;
+  bool checked_ = false;  // the directory's time was read for these sends
 };
 
 // The subjects of a send's messages: the files joined by a blank, or one subject

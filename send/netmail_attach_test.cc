@@ -2,7 +2,11 @@
 
 #include "send/netmail_attach.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "fido/stored_message.h"
 #include "platform/dir.h"
@@ -34,16 +38,22 @@ TEST(AttachSubjectsTest, TwoFilesShareASubjectWhileTheyFit) {
   for (const Case& c : cases) EXPECT_EQ(AttachSubjects(c.files), c.subjects);
 }
 
-// A send is one message per subject, addressed from the address we present to the
-// node, with the node's flavour; taking it back leaves no message.
-TEST(NetmailAttachTest, SendsOneMessagePerSubjectAndTakesThemBack) {
-  test::TempDir root;
+// A configuration with its netmail and work directories under `root`.
+ConfigRecord ConfigIn(const test::TempDir& root) {
   ConfigRecord config;
   config.NetMailDir = root / "netmail/";
   config.WorkDir = root / "work/";
   MakeDirectories(config.NetMailDir);
   MakeDirectories(config.WorkDir);
   config.Address[0] = {2, 250, 1, 0};
+  return config;
+}
+
+// A send is one message per subject, addressed from the address we present to the
+// node, with the node's flavour; taking it back leaves no message.
+TEST(NetmailAttachTest, SendsOneMessagePerSubjectAndTakesThemBack) {
+  test::TempDir root;
+  const ConfigRecord config = ConfigIn(root);
   NodeRecord node;
   node.NodeAddress = {2, 250, 7, 3};
   node.NodeSysop = "Bea Sysop";
@@ -75,6 +85,64 @@ TEST(NetmailAttachTest, SendsOneMessagePerSubjectAndTakesThemBack) {
     attach.TakeBack(receipt);
     EXPECT_TRUE(test::ListDir(config.NetMailDir).empty());
   }
+}
+
+// The next message number is kept from one send to the next. The netmail
+// directory's time is read before a forward's first send and after its last
+// (before and after a send made on its own): what another writer did between two
+// forwards is seen; a number taken while a forward goes on is stepped over.
+TEST(NetmailAttachTest, NumbersFollowWhatOtherWritersDidBetweenForwards) {
+  test::TempDir root;
+  const ConfigRecord config = ConfigIn(root);
+  NodeRecord node;
+  node.NodeAddress = {2, 250, 7, 0};
+  // Two subjects: two messages a send.
+  const std::vector<std::string> files{"/o/ZK000001.TIC", "/q/" + std::string(60, 'N')};
+  NetmailAttach attach(config);
+  // Another writer's message; the directory's time moves as its write moves it
+  // (set here, so that a coarse clock cannot hide it).
+  int stamp = 0;
+  auto other_writes = [&](const std::string& name) {
+    test::WriteFile(config.NetMailDir + name, "another writer's");
+    struct timespec times[2] = {{1000000000 + ++stamp, 0}, {1000000000 + stamp, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, config.NetMailDir.c_str(), times, 0), 0);
+  };
+  auto numbers = [&](const SendReceipt& receipt) {
+    std::string text;
+    for (const std::string& path : receipt.items)
+      text += (text.empty() ? "" : " ") + path.substr(config.NetMailDir.size());
+    return text;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> before;   // before the forward
+    std::function<void()> between;  // between its two sends
+    bool in_forward;
+    std::string first, second;      // the two sends' messages
+  } steps[] = {
+      {"an empty directory", [] {}, [] {}, true, "2.msg 3.msg", "4.msg 5.msg"},
+      {"a message added between forwards", [&] { other_writes("40.msg"); }, [] {}, true,
+       "41.msg 42.msg", "43.msg 44.msg"},
+      {"our next number taken during a forward", [] {}, [&] { other_writes("47.msg"); },
+       true, "45.msg 46.msg", "48.msg 49.msg"},
+      {"seen by the forward after", [&] { other_writes("60.MSG"); }, [] {}, true,
+       "61.msg 62.msg", "63.msg 64.msg"},
+      {"sends on their own", [] {}, [&] { other_writes("70.msg"); }, false,
+       "65.msg 66.msg", "71.msg 72.msg"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.before();
+    SendReceipt first, second;
+    if (s.in_forward) attach.BeginSends();
+    ASSERT_TRUE(attach.Send(node, files, &first));
+    s.between();
+    ASSERT_TRUE(attach.Send(node, files, &second));
+    if (s.in_forward) attach.EndSends();
+    EXPECT_EQ(numbers(first), s.first);
+    EXPECT_EQ(numbers(second), s.second);
+  }
+  EXPECT_EQ(test::ReadFileOrEmpty(config.NetMailDir + "47.msg"), "another writer's");
 }
 
 TEST(NetmailAttachTest, AnUnlistableNetmailDirectoryAnswersNothing) {

@@ -62,6 +62,12 @@ class Outbound {
   virtual WantedAnswer StillWanted(const std::string& dir,
                                    const std::vector<std::string>& names) = 0;
 
+  // The sends of one forward come between BeginSends and EndSends: what an
+  // outbound checks once for all of them (a directory another writer may have
+  // changed) it may check at the first and note at the end.
+  virtual void BeginSends() {}
+  virtual void EndSends() {}
+
   // Whether a send of `file` (a full path) to `node` that this outbound made is
   // there, waiting or already taken by the mailer: what a run that was killed while
   // it sent left behind. An outbound that cannot tell answers false (the send is
@@ -69,6 +75,18 @@ class Outbound {
   virtual bool SendExists(const NodeRecord& /*node*/, const std::string& /*file*/) {
     return false;
   }
+};
+
+// BeginSends and EndSends around one forward's sends.
+class OutboundSends {
+ public:
+  explicit OutboundSends(Outbound& outbound) : outbound_(outbound) { outbound_.BeginSends(); }
+  ~OutboundSends() { outbound_.EndSends(); }
+  OutboundSends(const OutboundSends&) = delete;
+  OutboundSends& operator=(const OutboundSends&) = delete;
+
+ private:
+  Outbound& outbound_;
 };
 
 // The outbound that `config` names.

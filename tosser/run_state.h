@@ -15,6 +15,8 @@
 #include <bitset>
 #include <cstdint>
 
+#include "send/forward.h"
+
 namespace zk {
 
 struct ProcessingCounters {
@@ -31,7 +33,9 @@ struct RunState {
   // database was found damaged (its TICs wait inbound), so that a script sees it.
   int exit_level = 0;
   // The paused nodes (by node number) the forwarding has logged in this run.
-  std::bitset<105> paused_logged;  // send/forward.h's PausedNodesLogged
+  PausedNodesLogged paused_logged;
+  // The downlinks the forwarding has prepared in this run.
+  ForwardCache forward_cache;
 };
 
 }  // namespace zk

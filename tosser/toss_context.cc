@@ -50,7 +50,8 @@ ForwardResult ForwardInRun(const TossContext& ctx, const AreaRecord& area,
                            const std::string& file_path, const std::string* tic_text) {
   RunForwardProgress progress(Counters(ctx), DisplayOf(ctx));
   ForwardContext forward{ctx.config, ctx.nodes, &OutboundOf(ctx), &progress,
-                         ctx.state ? &ctx.state->paused_logged : nullptr};
+                         ctx.state ? &ctx.state->paused_logged : nullptr,
+                         ctx.state ? &ctx.state->forward_cache : nullptr};
   return Forward(forward, area, tic, dir, file_path, tic_text);
 }
 

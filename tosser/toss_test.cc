@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "db/areadb.h"
 #include "core/config.h"
@@ -234,6 +235,68 @@ TEST_F(TossCountersTest, AChangeBetweenTwoTicsIsSeenByTheNext) {
     }
     EXPECT_EQ(s.forwarded_to, forwarded) << log;
     EXPECT_EQ(s.to_bad, test::FileExistsAt(config_.BadTicDir + "L.TIC"));
+  }
+  CloseLog();
+}
+
+// The forwarding prepares each downlink once a run; a change the run itself makes
+// to a node (the area manager's %PAUSE, %RESUME, a new password) or another program
+// makes between two TICs is seen by the next forward.
+TEST_F(TossCountersTest, ADownlinkChangedDuringTheRunIsSeenByTheNextForward) {
+  nodes_->RememberLookups(true);
+  ctx_.switches = kSwitchNoCrc;
+  ASSERT_TRUE(OpenLog(dir_ / "ZELKOR.LOG", "1.0.g2", {}));
+  // Both downlinks take TICs from here on.
+  Admin({"node", "set", home_, "2:250/2", "--flags", "9"});
+  Admin({"node", "set", home_, "2:250/3", "--flags", "9"});
+  auto change_here = [&](FidoAddress a, const std::function<void(NodeRecord&)>& edit) {
+    NodeRecord stored;
+    uint32_t ref = 0;
+    ASSERT_TRUE(nodes_->FindByAddress(a, &ref, &stored));
+    NodeRecord changed = stored;
+    edit(changed);
+    ASSERT_TRUE(nodes_->ModifyNode(stored, changed));
+  };
+  const FidoAddress second{2, 250, 2, 0};
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::string passwords;  // the Pw lines of the outbound TICs, in node order
+  } steps[] = {
+      {"prepared", [] {}, "D2 D3"},
+      {"from what was prepared", [] {}, "D2 D3"},
+      {"paused here", [&] { change_here(second, [](NodeRecord& n) { n.NodeFlags |= kNodePaused; }); },
+       "D3"},
+      {"resumed here",
+       [&] { change_here(second, [](NodeRecord& n) { n.NodeFlags &= ~kNodePaused; }); },
+       "D2 D3"},
+      {"a new password here", [&] { change_here(second, [](NodeRecord& n) { n.TicPw = "NEW2"; }); },
+       "NEW2 D3"},
+      {"a new password by another program",
+       [&] { Admin({"node", "set", home_, "2:250/3", "--ticpw", "OTHER3"}); }, "NEW2 OTHER3"},
+  };
+  int i = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    for (const std::string& name : test::ListDir(config_.OutboundTicDir))
+      test::DeleteFileAt(config_.OutboundTicDir + name);
+    std::string file = "P" + std::to_string(i++) + ".ZIP";
+    Toss("P.TIC", Tic("AREA1", file), file);
+    std::map<std::string, std::string> by_to;  // "To" line -> its "Pw" line
+    for (const std::string& name : test::ListDir(config_.OutboundTicDir)) {
+      std::string text = test::ReadFileOrEmpty(config_.OutboundTicDir + name);
+      auto value = [&](const std::string& keyword) {
+        size_t at = text.find("\r\n" + keyword + " ");
+        if (at == std::string::npos) return std::string();
+        at += keyword.size() + 3;
+        return text.substr(at, text.find("\r\n", at) - at);
+      };
+      by_to[value("To")] = value("Pw");
+    }
+    std::string passwords;
+    for (const auto& [to, pw] : by_to) passwords += (passwords.empty() ? "" : " ") + pw;
+    EXPECT_EQ(s.passwords, passwords);
   }
   CloseLog();
 }
