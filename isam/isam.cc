@@ -114,7 +114,7 @@ class FileBlock::Session {
  public:
   Session(FileBlock& fb, bool change)
       : fb_(fb),
-        data(fb.dat_, fb.record_length_),
+        data(fb.dat_, fb.record_length_, fb.locked_ ? fb.held_appends_.get() : nullptr),
         index(fb.ix_, fb.locked_ ? fb.held_pages_.get() : nullptr) {
     if (change && fb.read_only_) {
       status_ = kReadOnlyFile;
@@ -157,6 +157,7 @@ class FileBlock::Session {
         // What the hold changed before the failure still reaches the disk; the
         // next call reads the disk afresh.
         fb_.held_.reset();
+        fb_.held_appends_->Flush(fb_.record_length_);
         fb_.held_pages_->Flush();
         fb_.held_pages_->Clear();
       }
@@ -192,6 +193,8 @@ class FileBlock::Session {
  public:
   // Write ordering between the two files (see isam.h).
   int BeforeIndexWrite() {
+    if (fb_.locked_)
+      if (int st = fb_.held_appends_->Flush(fb_.record_length_)) return st;
     if (fb_.dat_unsynced_) {
       if (fb_.dat_.Sync() != 0) return kDataIoError;
       fb_.dat_unsynced_ = false;
@@ -299,6 +302,8 @@ int FileBlock::LockFileBlock() {
 void FileBlock::StartHeldPages(bool deferring) {
   if (!held_pages_) held_pages_ = std::make_unique<HeldPages>(ix_);
   held_pages_->Start(deferring);
+  if (!held_appends_) held_appends_ = std::make_unique<HeldAppends>(dat_);
+  held_appends_->Start(deferring);
 }
 
 int FileBlock::LockFileBlockShared() {
@@ -317,8 +322,11 @@ int FileBlock::UnlockFileBlock() {
   shared_hold_ = false;
   hold_counted_ = false;
   held_.reset();
-  // The index pages the hold changed are written before anyone else may read them.
-  const int flushed = held_pages_->Flush();
+  // The records appended and the index pages the hold changed are written before
+  // anyone else may read them.
+  const int appended = held_appends_->Flush(record_length_);
+  const int paged = held_pages_->Flush();
+  const int flushed = appended != kOk ? appended : paged;
   held_pages_->Clear();
   // Changes made under the lock reach the disk in the promised order before other
   // processes may act on them.

@@ -16,7 +16,8 @@
 //   headers and the index pages read or written are kept until the lock is released
 //   (or a call fails): nobody else can change them meanwhile. An exclusive hold
 //   outside save mode writes the index pages it changed once, when it ends (and
-//   before a record is freed), in page-sized writes.
+//   before a record is freed), in page-sized writes, and the records it appends
+//   in one write, before the data file is synced or written elsewhere.
 // - Every change moves the data file's change counter on before the lock that
 //   covers it is released (once per whole-pair hold, else once per call), so that
 //   ChangeCount tells a caller with one header read whether anything changed.
@@ -81,6 +82,7 @@ struct KeyPosition {
   uint32_t ref = 0;
 };
 
+class HeldAppends;
 class HeldPages;
 
 class FileBlock {
@@ -181,6 +183,8 @@ class FileBlock {
   std::unique_ptr<HeldHeaders> held_;
   // The index pages of the hold (isam/index_file.h), kept and dropped like held_.
   std::unique_ptr<HeldPages> held_pages_;
+  // The data file's appended slots and header in such a hold (isam/data_file.h).
+  std::unique_ptr<HeldAppends> held_appends_;
   bool dat_unsynced_ = false, ix_unsynced_ = false;  // write ordering between the files
   uint32_t record_length_ = 0;
   std::vector<KeyDescriptor> keys_;
