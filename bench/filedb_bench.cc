@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "wildcat/filedb.h"
@@ -72,6 +73,14 @@ class Fixture {
     fs::remove_all(dir_);
   }
   bool AddNext() { return db_->AddFile(MakeFile(next_++, sequential_)); }
+  // The next `count` files in one call, as the toss enters a batch.
+  bool AddNextBatch(int count) {
+    std::vector<zk::FileRecord> batch;
+    for (int i = 0; i < count; ++i) batch.push_back(MakeFile(next_++, sequential_));
+    for (bool added : db_->AddFiles(batch))
+      if (!added) return false;
+    return true;
+  }
 
  private:
   bool sequential_;
@@ -96,6 +105,23 @@ BENCHMARK(BM_AddFile)
     ->Args({0, 1})
     ->Args({100000, 1})
     ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+
+// A batch of 64 files per iteration, added in one call (one lock hold of the
+// database and one of its word index), as the toss adds them.
+void BM_AddFileBatch(benchmark::State& state) {
+  constexpr int kBatch = 64;
+  Fixture fixture(static_cast<int>(state.range(0)), state.range(1) != 0);
+  for (auto _ : state) {
+    if (!fixture.AddNextBatch(kBatch)) state.SkipWithError("add refused");
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_AddFileBatch)
+    ->ArgNames({"files", "sequential"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -52,6 +52,60 @@ uint32_t SectionsFor(uint32_t length, uint32_t slot_length) {
   return 1 + (body - head + more - 1) / more;
 }
 
+uint8_t* HeldAppends::Find(uint32_t slot, uint32_t record_length) {
+  if (base_ == 0 || slot < base_) return nullptr;
+  const uint64_t at = uint64_t{slot - base_} * record_length;
+  return at < slots_.size() ? slots_.data() + at : nullptr;
+}
+
+bool HeldAppends::Append(uint32_t slot, const uint8_t* bytes, uint32_t record_length) {
+  if (!deferring_ || base_ == 0 || slot < base_) return false;
+  const uint64_t at = uint64_t{slot - base_} * record_length;
+  if (at > slots_.size()) return false;  // not the next slot
+  if (at == slots_.size()) slots_.resize(slots_.size() + record_length);
+  std::memcpy(slots_.data() + at, bytes, record_length);
+  return true;
+}
+
+void HeldAppends::KeepHeader(const uint8_t* bytes) {
+  header_.assign(bytes, bytes + kDatHeaderSize);
+  count_kept_ = false;
+}
+
+void HeldAppends::KeepChangeCount(uint32_t count) {
+  if (!header_.empty()) {
+    EncodeFixed32(header_.data() + kDatChangeCountOffset, count);
+    return;
+  }
+  count_kept_ = true;
+  count_ = count;
+}
+
+int HeldAppends::Flush(uint32_t record_length) {
+  int st = kOk;
+  if (!slots_.empty() &&
+      file_.WriteAt(uint64_t{base_} * record_length, slots_.data(), slots_.size()) != 0)
+    st = kDataIoError;
+  if (st == kOk && !header_.empty() && file_.WriteAt(0, header_.data(), header_.size()) != 0)
+    st = kDataIoError;
+  if (st == kOk && count_kept_) {
+    uint8_t buf[4];
+    EncodeFixed32(buf, count_);
+    if (file_.WriteAt(kDatChangeCountOffset, buf, sizeof buf) != 0) st = kDataIoError;
+  }
+  // Appends go on from the slots now written; after a failure nothing is known.
+  const uint32_t next = base_ + static_cast<uint32_t>(slots_.size() / record_length);
+  Drop();
+  base_ = st == kOk ? next : 0;
+  return st;
+}
+
+void HeldAppends::Drop() {
+  slots_.clear();
+  header_.clear();
+  count_kept_ = false;
+}
+
 int ReadDatHeader(const File& file, DatHeader* h) {
   uint8_t buf[kDatHeaderSize];
   size_t got = 0;
@@ -70,27 +124,46 @@ int DataFile::ReadHeader() {
   // not finish; it is reused. A shorter one has lost records.
   if (static_cast<uint64_t>(size) < uint64_t{header_.slot_count} * record_length_)
     return kCorruptData;
+  if (held_) held_->SetBase(header_.slot_count);
   return kOk;
+}
+
+int DataFile::WriteThrough(uint64_t offset, const void* buf, size_t n) {
+  if (held_)
+    if (int st = held_->Flush(record_length_)) return st;
+  return file_.WriteAt(offset, buf, n) == 0 ? kOk : kDataIoError;
 }
 
 int DataFile::WriteHeader() {
   uint8_t buf[kDatHeaderSize];
   EncodeDatHeader(header_, buf);
-  if (file_.WriteAt(0, buf, sizeof buf) != 0) return kDataIoError;
+  if (Deferring()) {
+    held_->KeepHeader(buf);
+  } else if (int st = WriteThrough(0, buf, sizeof buf)) {
+    return st;
+  }
   change_count_written_ = true;
   return kOk;
 }
 
 int DataFile::WriteChangeCount() {
-  uint8_t buf[4];
-  EncodeFixed32(buf, header_.change_count);
-  if (file_.WriteAt(kDatChangeCountOffset, buf, sizeof buf) != 0) return kDataIoError;
+  if (Deferring()) {
+    held_->KeepChangeCount(header_.change_count);
+  } else {
+    uint8_t buf[4];
+    EncodeFixed32(buf, header_.change_count);
+    if (int st = WriteThrough(kDatChangeCountOffset, buf, sizeof buf)) return st;
+  }
   change_count_written_ = true;
   return kOk;
 }
 
 int DataFile::ReadSlot(uint32_t slot, uint8_t* buf) {
   if (slot == 0 || slot >= header_.slot_count) return kBadReference;
+  if (const uint8_t* kept = held_ ? held_->Find(slot, record_length_) : nullptr) {
+    std::memcpy(buf, kept, record_length_);
+    return kOk;
+  }
   size_t got = 0;
   if (file_.ReadAt(uint64_t{slot} * record_length_, buf, record_length_, &got) != 0)
     return kDataIoError;
@@ -99,13 +172,16 @@ int DataFile::ReadSlot(uint32_t slot, uint8_t* buf) {
 
 int DataFile::WriteSlot(uint32_t slot, const uint8_t* buf) {
   if (slot == 0 || slot >= header_.slot_count) return kBadReference;
-  return file_.WriteAt(uint64_t{slot} * record_length_, buf, record_length_) == 0
-             ? kOk
-             : kDataIoError;
+  if (held_ && held_->Append(slot, buf, record_length_)) return kOk;
+  return WriteThrough(uint64_t{slot} * record_length_, buf, record_length_);
 }
 
 int DataFile::ReadTag(uint32_t slot, uint32_t* tag) {
   if (slot == 0 || slot >= header_.slot_count) return kBadReference;
+  if (const uint8_t* kept = held_ ? held_->Find(slot, record_length_) : nullptr) {
+    *tag = DecodeFixed32(kept);
+    return kOk;
+  }
   uint8_t buf[4];
   size_t got = 0;
   if (file_.ReadAt(uint64_t{slot} * record_length_, buf, 4, &got) != 0)
@@ -145,7 +221,11 @@ int DataFile::Free(uint32_t slot) {
   if (slot == 0 || slot >= header_.slot_count) return kBadReference;
   uint8_t tag[4];
   EncodeFixed32(tag, kSlotFree | header_.free_head);
-  if (file_.WriteAt(uint64_t{slot} * record_length_, tag, 4) != 0) return kDataIoError;
+  if (uint8_t* kept = held_ ? held_->Find(slot, record_length_) : nullptr) {
+    std::memcpy(kept, tag, sizeof tag);  // appended in this hold: not on the disk yet
+  } else if (int st = WriteThrough(uint64_t{slot} * record_length_, tag, sizeof tag)) {
+    return st;
+  }
   header_.free_head = slot;
   header_.free_count++;
   return kOk;

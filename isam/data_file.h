@@ -76,13 +76,57 @@ int ReadDatHeader(const File& file, DatHeader* h);
 // `slot_length` bytes.
 uint32_t SectionsFor(uint32_t length, uint32_t slot_length);
 
+// The slots appended to NAME.DAT during one exclusive whole-pair lock hold outside
+// save mode, and the header as the hold last wrote it: nobody else can read the
+// file meanwhile, so they are kept here and Flush writes them in two writes, the
+// run of appended slots and then the header. As when each write went to the disk
+// at once, a slot is there before the header counts it. Every other write to the
+// file (a slot that was there before the hold, a freed slot) first flushes what is
+// kept, so the writes keep their order against one another. The holder flushes
+// before the data file is synced, when the hold ends and after a failed call.
+class HeldAppends {
+ public:
+  explicit HeldAppends(File& file) : file_(file) {}
+  void Start(bool deferring) {
+    Drop();
+    deferring_ = deferring;
+    base_ = 0;
+  }
+  bool deferring() const { return deferring_; }
+  // The slot count of the header read from the disk: appends start there.
+  void SetBase(uint32_t slot_count) {
+    if (slots_.empty()) base_ = slot_count;
+  }
+  // The kept bytes of `slot`, or null when it is not kept.
+  uint8_t* Find(uint32_t slot, uint32_t record_length);
+  // Keeps `slot` when it is the next one appended; false when it is not (the
+  // caller flushes and writes it itself).
+  bool Append(uint32_t slot, const uint8_t* bytes, uint32_t record_length);
+  void KeepHeader(const uint8_t* bytes /* kDatHeaderSize */);
+  void KeepChangeCount(uint32_t count);
+  // Writes what is kept; kOk or kDataIoError. What could not be written is dropped.
+  int Flush(uint32_t record_length);
+
+ private:
+  void Drop();
+
+  File& file_;
+  bool deferring_ = false;
+  uint32_t base_ = 0;           // the first slot that is not on the disk, 0: unknown
+  std::vector<uint8_t> slots_;  // from slot base_ on
+  std::vector<uint8_t> header_;  // kDatHeaderSize bytes, when written
+  bool count_kept_ = false;     // the change counter alone, when no header is kept
+  uint32_t count_ = 0;
+};
+
 // The slots of one open NAME.DAT with its header as read at the start of a kit
 // call. Offsets are validated against the header; reads beyond the end of the file
 // are damage (kCorruptData).
 class DataFile {
  public:
-  DataFile(File& file, uint32_t record_length)
-      : file_(file), record_length_(record_length) {}
+  // `held`: the hold's appends (see HeldAppends), null outside a hold.
+  DataFile(File& file, uint32_t record_length, HeldAppends* held = nullptr)
+      : file_(file), record_length_(record_length), held_(held) {}
 
   int ReadHeader();  // validates against the record length and the file size
   int WriteHeader();
@@ -107,8 +151,13 @@ class DataFile {
   int Chain(uint32_t head, std::vector<uint32_t>* slots, uint32_t* length);
 
  private:
+  bool Deferring() const { return held_ && held_->deferring(); }
+  // Writes bytes at `offset` of the file, after what the hold keeps.
+  int WriteThrough(uint64_t offset, const void* buf, size_t n);
+
   File& file_;
   uint32_t record_length_;
+  HeldAppends* held_;
   DatHeader header_;
   bool change_count_written_ = false;
   std::vector<uint8_t> scratch_;

@@ -114,7 +114,7 @@ class FileBlock::Session {
  public:
   Session(FileBlock& fb, bool change)
       : fb_(fb),
-        data(fb.dat_, fb.record_length_),
+        data(fb.dat_, fb.record_length_, fb.locked_ ? fb.held_appends_.get() : nullptr),
         index(fb.ix_, fb.locked_ ? fb.held_pages_.get() : nullptr) {
     if (change && fb.read_only_) {
       status_ = kReadOnlyFile;
@@ -157,6 +157,7 @@ class FileBlock::Session {
         // What the hold changed before the failure still reaches the disk; the
         // next call reads the disk afresh.
         fb_.held_.reset();
+        fb_.held_appends_->Flush(fb_.record_length_);
         fb_.held_pages_->Flush();
         fb_.held_pages_->Clear();
       }
@@ -192,6 +193,8 @@ class FileBlock::Session {
  public:
   // Write ordering between the two files (see isam.h).
   int BeforeIndexWrite() {
+    if (fb_.locked_)
+      if (int st = fb_.held_appends_->Flush(fb_.record_length_)) return st;
     if (fb_.dat_unsynced_) {
       if (fb_.dat_.Sync() != 0) return kDataIoError;
       fb_.dat_unsynced_ = false;
@@ -281,6 +284,8 @@ int FileBlock::Close() {
   }
   if (dat_unsynced_ && dat_.Sync() != 0) st = kDataIoError;
   if (ix_unsynced_ && ix_.Sync() != 0) st = kIndexIoError;
+  dat_watch_.reset();
+  count_known_ = false;
   dat_.Close();
   ix_.Close();
   return SetIsamStatus(st);
@@ -299,6 +304,8 @@ int FileBlock::LockFileBlock() {
 void FileBlock::StartHeldPages(bool deferring) {
   if (!held_pages_) held_pages_ = std::make_unique<HeldPages>(ix_);
   held_pages_->Start(deferring);
+  if (!held_appends_) held_appends_ = std::make_unique<HeldAppends>(dat_);
+  held_appends_->Start(deferring);
 }
 
 int FileBlock::LockFileBlockShared() {
@@ -317,8 +324,11 @@ int FileBlock::UnlockFileBlock() {
   shared_hold_ = false;
   hold_counted_ = false;
   held_.reset();
-  // The index pages the hold changed are written before anyone else may read them.
-  const int flushed = held_pages_->Flush();
+  // The records appended and the index pages the hold changed are written before
+  // anyone else may read them.
+  const int appended = held_appends_->Flush(record_length_);
+  const int paged = held_pages_->Flush();
+  const int flushed = appended != kOk ? appended : paged;
   held_pages_->Clear();
   // Changes made under the lock reach the disk in the promised order before other
   // processes may act on them.
@@ -645,14 +655,34 @@ int FileBlock::ChangeCount(uint32_t* count) {
     *count = held_->dat.change_count;
     return SetIsamStatus(kOk);
   }
+  // Every "changed" answer of the watch is followed by a reading (or the reading
+  // is forgotten), so "unchanged" means the counter is the one last read.
+  if (!locked_ && dat_watch_) {
+    const bool changed = dat_watch_->Changed();
+    if (!changed && count_known_) {
+      *count = known_count_;
+      return SetIsamStatus(kOk);
+    }
+  }
   // Only the header's 32 bytes: the counter needs neither the file size nor the
   // index header.
+  if (!locked_) count_known_ = false;
   if (!locked_ && !LockPair(dat_, LockKind::kShared)) return SetIsamStatus(kLockConflict);
   DatHeader h;
   int st = ReadDatHeader(dat_, &h);
   if (!locked_) UnlockPair(dat_);
   if (st == kOk && h.record_length != record_length_) st = kCorruptData;
   if (st == kOk) *count = h.change_count;
+  if (st == kOk && !locked_) {
+    known_count_ = h.change_count;
+    count_known_ = dat_watch_ != nullptr;
+    // A pair asked again and again is followed from its second reading on; the
+    // watch's first answer is "changed", so this reading is read again once.
+    if (!dat_watch_ && ++count_reads_ >= 2) {
+      dat_watch_ = std::make_unique<FileWatch>();
+      dat_watch_->WatchDescriptor(dat_.fd());
+    }
+  }
   return SetIsamStatus(st);
 }
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "isam/data_file.h"
 #include "testing/test_support.h"
 
 namespace zk::isam {
@@ -267,6 +269,93 @@ TEST_F(IsamTest, AHoldLeavesTheSameIndexAsSingleCallsWhenItEnds) {
   EXPECT_EQ(500u, entries);
   ASSERT_EQ(kOk, reader->FindKey(1, "K7", &ref));  // 1253 * 7919 % 1500 == 7
   EXPECT_EQ(1253u, ref);
+}
+
+TEST_F(IsamTest, AHoldLeavesTheSameDataFileAsSingleCallsWhenItEnds) {
+  // The same record changes, once call by call and once in one hold (where the
+  // slots appended and the header are kept until something else is written):
+  // fixed and spanning records, index entries in between, records read back,
+  // grown, shrunk and deleted, and freed slots taken again before appending.
+  auto record = [](uint32_t length, uint32_t seed) {
+    std::vector<uint8_t> r(length, 0);
+    for (uint32_t i = 4; i < length; ++i) r[i] = static_cast<uint8_t>(seed * 31 + i);
+    return r;
+  };
+  auto work = [&](FileBlock& fb) {
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> held;
+    auto add = [&](uint32_t i) {
+      std::vector<uint8_t> r = record(i % 3 == 0 ? kLen : 20 + i * 13, i);
+      uint32_t ref = 0;
+      if (i % 3 == 0) {
+        ASSERT_EQ(kOk, fb.AddRecord(r.data(), &ref));
+      } else {
+        ASSERT_EQ(kOk, fb.AddVariableRecord(r.data(), static_cast<uint32_t>(r.size()), &ref));
+      }
+      held.emplace_back(ref, r);
+    };
+    // Index entries now and then (each writes what the hold kept); the last ten
+    // records stay kept.
+    for (uint32_t i = 0; i < 70; ++i) {
+      add(i);
+      if (i % 10 == 9 && i < 60) {
+        ASSERT_EQ(kOk, fb.AddKey(1, held.back().first, "K" + std::to_string(i)));
+      }
+    }
+    std::vector<uint8_t> buf(2000);
+    for (size_t i = 0; i < held.size(); ++i) {
+      uint32_t length = 0;
+      if (i % 3 == 0) {
+        ASSERT_EQ(kOk, fb.GetRecord(held[i].first, buf.data())) << i;
+      } else {
+        ASSERT_EQ(kOk, fb.GetVariableRecord(held[i].first, buf.data(), 2000, &length)) << i;
+      }
+      EXPECT_TRUE(std::equal(held[i].second.begin() + 4, held[i].second.end(),
+                             buf.begin() + 4))
+          << i;
+    }
+    // Kept records grown, shrunk, rewritten and deleted; their freed slots taken
+    // again; then a record that was on the disk deleted and its slot taken again.
+    std::vector<uint8_t> grown = record(700, 1), shrunk = record(10, 2);
+    ASSERT_EQ(kOk, fb.PutVariableRecord(held[68].first, grown.data(), 700));
+    ASSERT_EQ(kOk, fb.PutVariableRecord(held[67].first, shrunk.data(), 10));
+    ASSERT_EQ(kOk, fb.PutRecord(held[66].first, record(kLen, 3).data()));
+    ASSERT_EQ(kOk, fb.DeleteVariableRecord(held[65].first));
+    ASSERT_EQ(kOk, fb.DeleteRecord(held[63].first));
+    add(100);
+    add(101);
+    ASSERT_EQ(kOk, fb.DeleteVariableRecord(held[2].first));
+    add(102);
+    add(103);
+    uint32_t length = 0;
+    ASSERT_EQ(kOk, fb.GetVariableRecord(held[68].first, buf.data(), 2000, &length));
+    EXPECT_EQ(700u, length);
+  };
+  // The change counter moves on once per call outside a hold, once in it.
+  auto without_counter = [](std::string dat) {
+    return dat.replace(kDatChangeCountOffset, 4, 4, '\0');
+  };
+  work(*fb_);
+  if (HasFatalFailure()) return;
+  const std::string single = name_ + "1";
+  ASSERT_EQ(kOk, CreateFileBlock(single, kLen, {{10, false}, {6, true}}));
+  std::unique_ptr<FileBlock> held, reader;
+  ASSERT_EQ(kOk, FileBlock::Open(single, false, false, false, &held));
+  ASSERT_EQ(kOk, FileBlock::Open(single, false, false, false, &reader));
+  uint32_t count_before = 0, count_after = 0;
+  ASSERT_EQ(kOk, reader->ChangeCount(&count_before));
+  ASSERT_EQ(kOk, held->LockFileBlock());
+  work(*held);
+  if (HasFatalFailure()) return;
+  uint32_t used = 0;
+  EXPECT_EQ(kLockConflict, reader->UsedRecords(&used));
+  ASSERT_EQ(kOk, held->UnlockFileBlock());
+  EXPECT_EQ(without_counter(test::ReadFileOrEmpty(name_ + ".DAT")),
+            without_counter(test::ReadFileOrEmpty(single + ".DAT")));
+  EXPECT_EQ(test::ReadFileOrEmpty(name_ + ".IX"), test::ReadFileOrEmpty(single + ".IX"));
+  ASSERT_EQ(kOk, reader->ChangeCount(&count_after));
+  EXPECT_NE(count_before, count_after);
+  ASSERT_EQ(kOk, reader->UsedRecords(&used));
+  EXPECT_EQ(71u, used);
 }
 
 TEST_F(IsamTest, BrowseBetweenLowAndHigh) {

@@ -110,8 +110,8 @@ bool DecodeNode(const uint8_t* buf, size_t got, const std::string& parent,
                 qx::SubtreeWord* node, uint32_t* left, uint32_t* right) {
   const size_t p = buf[qx::kPrefixSuffix] >> 4, s = buf[qx::kPrefixSuffix] & 0x0F;
   if (qx::kChars + s > got || p > parent.size()) return false;
-  node->word =
-      parent.substr(0, p) + std::string(reinterpret_cast<const char*>(buf + qx::kChars), s);
+  node->word.assign(parent, 0, p);
+  node->word.append(reinterpret_cast<const char*>(buf + qx::kChars), s);
   node->newest = DecodeFixed32(buf + qx::kNewestReference);
   node->back = DecodeFixed32(buf + qx::kNewestBackReference);
   *left = DecodeFixed32(buf + qx::kLeft);
@@ -233,6 +233,8 @@ struct QuickIndex::HeldPages {
   std::map<uint64_t, HeldPage> pages;  // by the offset of the first byte
   int64_t size = -1;               // the file's size with our writes
   int64_t flushed_size = -1;       // its size on the disk
+  HeldPage* last = nullptr;        // the page FindHeldPage gave last, at last_first
+  uint64_t last_first = 0;
 };
 
 QuickIndex::QuickIndex(File file) : file_(std::move(file)) {}
@@ -246,16 +248,26 @@ int64_t QuickIndex::Size() const {
 }
 
 QuickIndex::HeldPage* QuickIndex::FindHeldPage(uint64_t first, int* err) const {
+  // A walk reads a node's fields and then its link in the same page: the page
+  // found last is asked for first.
+  if (held_->last && held_->last_first == first) return held_->last;
   auto it = held_->pages.find(first);
-  if (it != held_->pages.end()) return &it->second;
-  if (held_->pages.size() >= HeldPages::kMaxPages)
-    std::erase_if(held_->pages, [](const auto& p) { return p.second.from == p.second.to; });
-  HeldPage page;
-  page.bytes.resize(HeldPages::kPageSize);
-  size_t got = 0;
-  if ((*err = file_.ReadAt(first, page.bytes.data(), page.bytes.size(), &got))) return nullptr;
-  page.bytes.resize(got);
-  return &held_->pages.emplace(first, std::move(page)).first->second;
+  if (it == held_->pages.end()) {
+    if (held_->pages.size() >= HeldPages::kMaxPages)
+      std::erase_if(held_->pages,
+                    [](const auto& p) { return p.second.from == p.second.to; });
+    HeldPage page;
+    page.bytes.resize(HeldPages::kPageSize);
+    size_t got = 0;
+    held_->last = nullptr;  // the erase may have taken it
+    if ((*err = file_.ReadAt(first, page.bytes.data(), page.bytes.size(), &got)))
+      return nullptr;
+    page.bytes.resize(got);
+    it = held_->pages.emplace(first, std::move(page)).first;
+  }
+  held_->last_first = first;
+  held_->last = &it->second;
+  return held_->last;
 }
 
 int QuickIndex::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) const {
