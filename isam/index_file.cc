@@ -3,6 +3,7 @@
 #include "isam/index_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/bytes.h"
@@ -26,10 +27,11 @@ int CompareEntry(std::string_view a_key, uint32_t a_ref, std::string_view b_key,
 }
 
 // One tree page in memory, with room for one entry more than a page holds, so
-// that an insertion can be made before the page is split.
+// that an insertion can be made before the page is split. A page is filled by
+// Reset or by being read before any other use; until then only its head is zero.
 class IndexFile::Page {
  public:
-  Page() : bytes_(kPageSize + kMaxEntryWidth, 0) {}
+  Page() { std::fill(bytes_.begin(), bytes_.begin() + kPageEntriesOffset, 0); }
 
   void Reset(uint8_t kind, int key_nr, int max_length) {
     std::fill(bytes_.begin(), bytes_.end(), 0);
@@ -125,7 +127,7 @@ class IndexFile::Page {
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::array<uint8_t, kPageSize + kMaxEntryWidth> bytes_;
   int max_length_ = 1;
 };
 
