@@ -2,6 +2,7 @@
 
 #include "platform/dir.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,6 +48,34 @@ TEST(FindFilesTest, ListsOrdinaryMatchingFilesSorted) {
   EXPECT_EQ(FindFiles(dir / "missing/", "*.*", &found), kDosPathNotFound);
 }
 
+// Every matching entry is listed with its kind as the directory gives it, links
+// and special files included; the kind of a found name is told without following
+// a link.
+TEST(FindEntriesTest, ListsEveryKindAndTellsItWithoutFollowingLinks) {
+  test::TempDir dir;
+  test::WriteFile(dir / "A.TIC", "x");
+  ASSERT_EQ(symlink((dir / "A.TIC").c_str(), (dir / "B.TIC").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "C.TIC").c_str(), 0644), 0);
+  ASSERT_TRUE(MakeDirectories(dir / "D.TIC"));
+  std::vector<DirEntry> found;
+  ASSERT_EQ(FindEntries(dir.path(), "*.TIC", &found), kDosOk);
+  ASSERT_EQ(found.size(), 4u);
+  const FileKind kinds[] = {FileKind::kRegular, FileKind::kSymlink, FileKind::kFifo,
+                            FileKind::kDirectory};
+  for (size_t i = 0; i < found.size(); ++i) {
+    EXPECT_EQ(found[i].name, std::string(1, static_cast<char>('A' + i)) + ".TIC");
+    EXPECT_EQ(found[i].kind, kinds[i]) << found[i].name;
+    FileKind kind = FileKind::kMissing;
+    EXPECT_EQ(ResolveName(dir.path(), found[i].name, &kind), dir / found[i].name);
+    EXPECT_EQ(kind, kinds[i]) << found[i].name;
+  }
+  FileKind kind = FileKind::kRegular;
+  EXPECT_EQ(ResolveName(dir.path(), "a.tic", &kind), dir / "A.TIC");
+  EXPECT_EQ(kind, FileKind::kRegular);
+  EXPECT_EQ(ResolveName(dir.path(), "E.TIC", &kind), dir / "E.TIC");
+  EXPECT_EQ(kind, FileKind::kMissing);
+}
+
 TEST(ResolveNameTest, FindsTheFileInAnyLetterCase) {
   test::TempDir dir;
   test::WriteFile(dir / "hello.zip", "x");
@@ -75,6 +104,7 @@ TEST(ResolveNameTest, ADirectorySearchedAgainAndAgainFollowsEveryChange) {
       {"remove hello.zip", "HELLO.ZIP", "HELLO.ZIP"},
       {"create a.B", "A.B", "a.B"},
       {"create A.b", "a.b", "A.b"},  // two spellings: the first in byte order
+      {"", "a.B", "a.B"},            // ... unless the name asked for is one of them
       {"remove A.b", "a.b", "a.B"},
       {"renew", "A.B", "A.B"},       // the directory removed and made again
       {"create x.y", "X.Y", "x.y"},
