@@ -13,6 +13,7 @@
 #include "core/bytes.h"
 #include "isam/data_file.h"
 #include "isam/isam.h"
+#include "platform/change_watch.h"
 #include "platform/file_system.h"
 #include "testing/faulty_file_system.h"
 #include "testing/test_support.h"
@@ -161,6 +162,32 @@ TEST_F(ChangeCountTest, AWholePairHoldMovesTheCounterOnceAndCallsWithoutOneEach)
   ASSERT_EQ(kOk, fb_->AddKey(1, ref, "H3"));
   ASSERT_EQ(kOk, fb_->PutRecord(ref, Rec("again").data()));
   EXPECT_EQ(start + 4, Seen());
+}
+
+// From its second reading on, a handle answers from the kernel's change events
+// while they report no write: every change of another handle, however quickly they
+// follow each other, is still seen at once; a hold that writes nothing is no change.
+TEST_F(ChangeCountTest, AnswersWithoutAReadStillSeeEveryChangeAtOnce) {
+  uint32_t before = Seen();
+  EXPECT_EQ(before, Seen());
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(kOk, fb_->PutRecord(fixed_, Rec("change " + std::to_string(i)).data()));
+    const uint32_t after = Seen();
+    EXPECT_EQ(before + 1, after);
+    EXPECT_EQ(after, Seen());
+    EXPECT_EQ(after, CounterOnDisk(name_));
+    before = after;
+  }
+  FileWatch probe;
+  probe.WatchPath(name_ + ".DAT", WatchFor::kContent);
+  if (!probe.Following()) GTEST_SKIP() << "no change events on this filesystem";
+  ASSERT_EQ(kOk, fb_->LockFileBlock());
+  EXPECT_EQ(before, Seen());  // nothing written yet: answered from memory, no wait
+  uint32_t ref = 0;
+  ASSERT_EQ(kOk, fb_->AddRecord(Rec("held").data(), &ref));
+  ASSERT_EQ(kOk, fb_->UnlockFileBlock());
+  EXPECT_EQ(before + 1, Seen());  // what the hold wrote is seen once it ends
 }
 
 // A change that fails half-way may have written: it still moves the counter.

@@ -284,6 +284,8 @@ int FileBlock::Close() {
   }
   if (dat_unsynced_ && dat_.Sync() != 0) st = kDataIoError;
   if (ix_unsynced_ && ix_.Sync() != 0) st = kIndexIoError;
+  dat_watch_.reset();
+  count_known_ = false;
   dat_.Close();
   ix_.Close();
   return SetIsamStatus(st);
@@ -653,14 +655,34 @@ int FileBlock::ChangeCount(uint32_t* count) {
     *count = held_->dat.change_count;
     return SetIsamStatus(kOk);
   }
+  // Every "changed" answer of the watch is followed by a reading (or the reading
+  // is forgotten), so "unchanged" means the counter is the one last read.
+  if (!locked_ && dat_watch_) {
+    const bool changed = dat_watch_->Changed();
+    if (!changed && count_known_) {
+      *count = known_count_;
+      return SetIsamStatus(kOk);
+    }
+  }
   // Only the header's 32 bytes: the counter needs neither the file size nor the
   // index header.
+  if (!locked_) count_known_ = false;
   if (!locked_ && !LockPair(dat_, LockKind::kShared)) return SetIsamStatus(kLockConflict);
   DatHeader h;
   int st = ReadDatHeader(dat_, &h);
   if (!locked_) UnlockPair(dat_);
   if (st == kOk && h.record_length != record_length_) st = kCorruptData;
   if (st == kOk) *count = h.change_count;
+  if (st == kOk && !locked_) {
+    known_count_ = h.change_count;
+    count_known_ = dat_watch_ != nullptr;
+    // A pair asked again and again is followed from its second reading on; the
+    // watch's first answer is "changed", so this reading is read again once.
+    if (!dat_watch_ && ++count_reads_ >= 2) {
+      dat_watch_ = std::make_unique<FileWatch>();
+      dat_watch_->WatchDescriptor(dat_.fd());
+    }
+  }
   return SetIsamStatus(st);
 }
 

@@ -20,7 +20,8 @@
 //   in one write, before the data file is synced or written elsewhere.
 // - Every change moves the data file's change counter on before the lock that
 //   covers it is released (once per whole-pair hold, else once per call), so that
-//   ChangeCount tells a caller with one header read whether anything changed.
+//   ChangeCount tells a caller with one header read whether anything changed (or
+//   with none, while the kernel reports no write to the data file since the last).
 // - Every call that is not made under the whole-pair lock takes the pair lock for
 //   its own duration (shared for reads, exclusive for changes). A lock held by
 //   another process (or another open handle) makes the call fail at once with a
@@ -42,6 +43,7 @@
 #include <vector>
 
 #include "isam/status.h"
+#include "platform/change_watch.h"
 #include "platform/file.h"
 
 namespace zk::isam {
@@ -149,7 +151,9 @@ class FileBlock {
   // The data file's change counter: it differs from an earlier reading whenever
   // the pair changed in between (through any handle or program). Under this
   // handle's hold, the hold's value; otherwise one shared pair lock and one read of
-  // the header.
+  // the header. From the second reading on, the data file is followed by the
+  // kernel's change events (platform/change_watch.h): while they report no change
+  // to it since the last reading, that reading is the answer, without a read.
   int ChangeCount(uint32_t* count);
   int UsedRecords(uint32_t* count);  // live records (fixed, or variable heads)
   int KeyEntries(int key_nr, uint32_t* count);  // entries of one index
@@ -189,6 +193,11 @@ class FileBlock {
   uint32_t record_length_ = 0;
   std::vector<KeyDescriptor> keys_;
   std::vector<KeyPosition> positions_;
+  // ChangeCount outside a hold: the last counter read and the data file's watch.
+  int count_reads_ = 0;
+  bool count_known_ = false;
+  uint32_t known_count_ = 0;
+  std::unique_ptr<FileWatch> dat_watch_;
 };
 
 // ---- Region locks ------------------------------------------------------------------

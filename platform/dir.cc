@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/change_watch.h"
 #include "platform/dos_error.h"
 
 namespace zk {
@@ -226,23 +227,7 @@ class KeptDirNames {
 
   void ReadEvents() {
     if (fd_ < 0 || dirs_.empty()) return;
-    alignas(inotify_event) char buf[16384];
-    while (true) {
-      ssize_t n = read(fd_, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) return;
-      if (n <= 0) {
-        DropAll();
-        return;
-      }
-      for (ssize_t at = 0; at < n;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-        Apply(*e);
-      }
-      // Room was left for one more event: there was none when the read was made.
-      if (static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf) return;
-    }
+    if (!ReadChangeEvents(fd_, [this](const inotify_event& e) { Apply(e); })) DropAll();
   }
 
   void Apply(const inotify_event& e) {

@@ -2,6 +2,11 @@
 
 #include "tosser/lists.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
 #include "core/text.h"
@@ -39,6 +44,42 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 int AppendRunLaterLine(const std::string& path, const std::string& line, bool* opened) {
   return AppendToFile(path, line + "\r\n", opened);
+}
+
+RunLaterList::~RunLaterList() { Close(); }
+
+int RunLaterList::Close() {
+  if (fd_ < 0) return kDosOk;
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  return rc == 0 ? kDosOk : DosErrorFromErrno(errno, true);
+}
+
+int RunLaterList::Append(const std::string& path, const std::string& line, bool* opened) {
+  if (fd_ >= 0 && (path != path_ || watch_.ChangedNow())) Close();
+  if (fd_ < 0) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (opened) *opened = fd_ >= 0;
+    if (fd_ < 0) return DosErrorFromErrno(errno, true);
+    path_ = path;
+    // Followed from now on: kept open only when the name still holds the file
+    // that was opened (nobody renamed it in between).
+    watch_.WatchPath(path, WatchFor::kName);
+    watch_.ChangedNow();
+    struct stat opened_st, named_st;
+    keep_ = watch_.Following() && fstat(fd_, &opened_st) == 0 &&
+            stat(path.c_str(), &named_st) == 0 && opened_st.st_dev == named_st.st_dev &&
+            opened_st.st_ino == named_st.st_ino;
+  } else if (opened) {
+    *opened = true;
+  }
+  const std::string text = line + "\r\n";
+  int err = CurrentFileSystem().Write(fd_, text.data(), text.size());
+  if (err != kDosOk || !keep_) {
+    const int closed = Close();
+    if (err == kDosOk) err = closed;
+  }
+  return err;
 }
 
 int UpdateAliasList(const std::string& path, const std::string& magic,

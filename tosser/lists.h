@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "platform/change_watch.h"
+
 namespace zk {
 
 // Appends `line` + CR LF to `path`, creating the file. Returns a DOS code;
@@ -19,6 +21,30 @@ namespace zk {
 // close failed.
 int AppendRunLaterLine(const std::string& path, const std::string& line,
                        bool* opened = nullptr);
+
+// The run-later list as a run keeps it: open for appending from its first line on,
+// one write per line (AppendRunLaterLine's answers). Before each line the kernel's
+// change events tell whether another program renamed, removed or replaced the list
+// since (platform/change_watch.h); the name is then opened afresh, so every line
+// lands in the file that has the list's name, as when each line opened it. Where
+// the list cannot be followed so, each line opens and closes it.
+class RunLaterList {
+ public:
+  RunLaterList() = default;
+  ~RunLaterList();
+  RunLaterList(const RunLaterList&) = delete;
+  RunLaterList& operator=(const RunLaterList&) = delete;
+
+  int Append(const std::string& path, const std::string& line, bool* opened = nullptr);
+
+ private:
+  int Close();
+
+  std::string path_;
+  int fd_ = -1;
+  bool keep_ = false;  // the watch follows the file that is open
+  FileWatch watch_;
+};
 
 // Replaces the line of `magic` (its first magic-length characters compared
 // without regard to case) or adds one. Returns a DOS code.

@@ -2,8 +2,14 @@
 
 #include "tosser/lists.h"
 
+#include <stdio.h>
+#include <unistd.h>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "testing/faulty_file_system.h"
 #include "testing/test_support.h"
@@ -17,6 +23,61 @@ TEST(RunLaterListTest, AppendsCrLfLines) {
   ASSERT_EQ(AppendRunLaterLine(dir / "RUNLATER.LST", "/bbs/files/1/B.ZIP"), 0);
   EXPECT_EQ(test::ReadFileOrEmpty(dir / "RUNLATER.LST"),
             "/bbs/files/1/A.ZIP\r\n/bbs/files/1/B.ZIP\r\n");
+}
+
+// The list the run keeps open: whatever another program does to it between two
+// lines, the next line lands in the file that has the list's name.
+TEST(RunLaterListTest, AKeptListFollowsItsNameWhateverAnotherProgramDoes) {
+  test::TempDir dir;
+  const std::string path = dir / "RUNLATER.LST";
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string list_after;  // the list under its name after the step's line
+  } steps[] = {
+      {"first line", [] {}, "A\r\n"},
+      {"another line", [] {}, "A\r\nB\r\n"},
+      {"renamed away",
+       [&] { ASSERT_EQ(rename(path.c_str(), (dir / "TAKEN.1").c_str()), 0); }, "C\r\n"},
+      {"removed", [&] { ASSERT_EQ(unlink(path.c_str()), 0); }, "D\r\n"},
+      {"replaced",
+       [&] {
+         test::WriteFile(dir / "NEW", "theirs\r\n");
+         ASSERT_EQ(rename((dir / "NEW").c_str(), path.c_str()), 0);
+       },
+       "theirs\r\nE\r\n"},
+      {"emptied in place", [&] { test::WriteFile(path, ""); }, "F\r\n"},
+      {"appended by another", [&] { ASSERT_EQ(AppendToFile(path, "other\r\n"), 0); },
+       "F\r\nother\r\nG\r\n"},
+  };
+  RunLaterList list;
+  char line = 'A';
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    bool opened = false;
+    EXPECT_EQ(list.Append(path, std::string(1, line++), &opened), 0);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(test::ReadFileOrEmpty(path), s.list_after);
+  }
+  EXPECT_EQ(test::ReadFileOrEmpty(dir / "TAKEN.1"), "A\r\nB\r\n");
+}
+
+TEST(RunLaterListTest, AFailedLineIsReportedAndTheNextOneOpensTheListAgain) {
+  test::TempDir dir;
+  const std::string path = dir / "RUNLATER.LST";
+  test::FaultyFileSystem fs;
+  ScopedFileSystem use(&fs);
+  RunLaterList list;
+  ASSERT_EQ(list.Append(path, "A"), 0);
+  fs.Plan(test::Fault(test::Fault::kWrite, 1));
+  EXPECT_NE(list.Append(path, "B"), 0);
+  fs.Plan(test::Fault());
+  EXPECT_EQ(list.Append(path, "C"), 0);
+  EXPECT_EQ(test::ReadFileOrEmpty(path), "A\r\nC\r\n");
+  bool opened = true;
+  EXPECT_NE(list.Append(dir / "no/such/dir/RUNLATER.LST", "D", &opened), 0);
+  EXPECT_FALSE(opened);
 }
 
 TEST(AliasListTest, ASecondFileWithTheSameMagicReplacesTheLine) {

@@ -34,6 +34,8 @@ TossContext ProgramRun::Context(uint16_t switches) {
   ctx.dupes = dupes_.get();
   ctx.state = state_.get();
   ctx.outbound = outbound_.get();
+  ctx.file_areas = file_areas_.get();
+  ctx.run_later = run_later_.get();
   ctx.display = &Display();
   return ctx;
 }

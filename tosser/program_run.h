@@ -31,9 +31,11 @@
 #include "platform/file.h"
 #include "send/outbound.h"
 #include "tosser/dupe_check.h"
+#include "tosser/lists.h"
 #include "tosser/run_state.h"
 #include "tosser/status_screen.h"
 #include "tosser/toss_context.h"
+#include "wildcat/filearea.h"
 #include "wildcat/makewild.h"
 
 namespace zk {
@@ -106,6 +108,10 @@ class ProgramRun {
   std::unique_ptr<DupeCheck> dupes_;
   std::unique_ptr<RunState> state_ = std::make_unique<RunState>();
   std::unique_ptr<zk::Outbound> outbound_;
+  // FILEAREA.DAT's areas as the run's TICs ask for them.
+  std::unique_ptr<FileAreaList> file_areas_ = std::make_unique<FileAreaList>();
+  // The run-later list, kept open from its first line on.
+  std::unique_ptr<RunLaterList> run_later_ = std::make_unique<RunLaterList>();
   StatusScreenSession screen_;
 };
 

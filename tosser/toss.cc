@@ -15,6 +15,7 @@
 #include "fido/crc32.h"
 #include "fido/tic.h"
 #include "isam/isam.h"
+#include "platform/change_watch.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
@@ -286,7 +287,10 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
   const ConfigRecord& config = *t.ctx.config;
   if (!file_path.empty() && !config.RunLaterFile.empty()) {
     bool opened = false;
-    if (int error = AppendRunLaterLine(config.RunLaterFile, file_path, &opened)) {
+    const int error =
+        t.ctx.run_later ? t.ctx.run_later->Append(config.RunLaterFile, file_path, &opened)
+                        : AppendRunLaterLine(config.RunLaterFile, file_path, &opened);
+    if (error) {
       LogIoError(error, config.RunLaterFile);
       // A list that cannot be opened ends the TIC's steps; a failed write or close
       // is reported and the alias list and announce steps still run.
@@ -340,7 +344,10 @@ bool TossIntoFileArea(TicInHand* in_hand, const AreaRecord& area) {
   const TicInHand& t = *in_hand;
   const ConfigRecord& config = *t.ctx.config;
   FileAreaRecord fa;
-  ReadFileArea(config.WildCatHome, area.WcFileArea, &fa);
+  if (t.ctx.file_areas)
+    t.ctx.file_areas->Read(config.WildCatHome, area.WcFileArea, &fa);
+  else
+    ReadFileArea(config.WildCatHome, area.WcFileArea, &fa);
   DisplayOf(t.ctx).ShowAreaLine(std::to_string(area.WcFileArea) + "- " + fa.AreaTitle);
   std::string source = t.FilePath();
   std::string area_dir = fa.AreaPath.empty() ? "" : AddBackslash(fa.AreaPath);
@@ -752,6 +759,9 @@ bool ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
   // The area and node lookups of one TIC check once that nobody changed the
   // databases since the last TIC; the TIC itself changes neither.
   LookupRound area_lookups(ctx.areas), node_lookups(ctx.nodes);
+  // The same for the files the run keeps (FILEAREA.DAT): their change events are
+  // read once for the TIC.
+  ChangeRound kept_files;
   TicInHand t{ctx, dir};
   ProcessingCounters& counters = Counters(ctx);
   File tic_file;

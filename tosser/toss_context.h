@@ -33,6 +33,8 @@ inline constexpr uint16_t kSwitchNoCrc = 4;
 class AreaDatabase;
 class NodeDatabase;
 class DupeCheck;
+class FileAreaList;
+class RunLaterList;
 class TossBatch;
 
 struct TossContext {
@@ -51,6 +53,10 @@ struct TossContext {
   Outbound* outbound = nullptr;
   // What the run shows on its status screen; nullptr: nothing.
   RunDisplay* display = nullptr;
+  // FILEAREA.DAT as the run keeps it (wildcat/filearea.h); nullptr: read each time.
+  FileAreaList* file_areas = nullptr;
+  // The run-later list as the run keeps it (tosser/lists.h); nullptr: opened per line.
+  RunLaterList* run_later = nullptr;
 };
 
 // The counters of the run the context belongs to.

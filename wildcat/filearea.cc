@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/bytes.h"
+#include "core/text.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -62,6 +63,25 @@ bool ReadFileArea(const std::string& dir, int area_number, FileAreaRecord* rec) 
   if (err != kDosOk || got != kFileAreaRecordSize) return false;
   *rec = DecodeFileArea(image);
   if (rec->FileDbName.empty()) rec->FileDbName = kDefaultFileDbName;
+  return true;
+}
+
+bool FileAreaList::Read(const std::string& dir, int area_number, FileAreaRecord* rec) {
+  if (dir != dir_) {
+    dir_ = dir;
+    areas_.clear();
+    // The exact name only: a file of another letter case is read every time, as a
+    // file of the exact name may come beside it.
+    watch_.WatchPath(dir.empty() ? std::string() : AddBackslash(dir) + "FILEAREA.DAT",
+                     WatchFor::kContent);
+  }
+  if (watch_.Changed()) areas_.clear();
+  if (auto at = areas_.find(area_number); at != areas_.end()) {
+    *rec = at->second;
+    return true;
+  }
+  if (!ReadFileArea(dir, area_number, rec)) return false;
+  if (watch_.Following()) areas_[area_number] = *rec;
   return true;
 }
 

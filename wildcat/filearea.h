@@ -12,7 +12,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+
+#include "platform/change_watch.h"
 
 namespace zk {
 
@@ -33,5 +36,20 @@ void EncodeFileArea(const FileAreaRecord& rec, uint8_t* out /* kFileAreaRecordSi
 // "ALLFILES" in an empty FileDbName. When the file cannot be opened, or holds no
 // such area, the record is left unchanged and the result is false.
 bool ReadFileArea(const std::string& dir, int area_number, FileAreaRecord* rec);
+
+// ReadFileArea for a run that asks for the same areas again and again (one TIC
+// after another): an area read once is answered from memory while FILEAREA.DAT is
+// unchanged. Any write, rename, removal or replacement of the file, by any program,
+// is seen before the next answer (platform/change_watch.h); where it cannot be
+// followed (no such exact name, a network filesystem), every answer reads the file.
+class FileAreaList {
+ public:
+  bool Read(const std::string& dir, int area_number, FileAreaRecord* rec);
+
+ private:
+  std::string dir_;
+  FileWatch watch_;
+  std::map<int, FileAreaRecord> areas_;
+};
 
 }  // namespace zk

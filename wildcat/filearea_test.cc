@@ -2,6 +2,13 @@
 
 #include "wildcat/filearea.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "testing/test_support.h"
@@ -62,6 +69,70 @@ TEST(ReadFileAreaTest, MissingFileOrAreaLeavesTheRecordUnchanged) {
   r.AreaTitle = "kept";
   EXPECT_FALSE(ReadFileArea(dir / "none/", 1, &r));
   EXPECT_EQ(r.AreaTitle, "kept");
+}
+
+// The run's list answers from memory, but every change another program makes to
+// FILEAREA.DAT is seen by the next answer, however soon it comes (the file's time
+// stamps would not tell two changes within one tick apart).
+TEST(FileAreaListTest, EveryChangeByAnotherProgramIsSeenByTheNextAnswer) {
+  TempDir dir;
+  const std::string path = dir / "FILEAREA.DAT";
+  WriteFile(path, Record("One", "/f/1/", "") + Record("Two", "/f/2/", "TWO"));
+  auto in_place = [&](const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    fclose(f);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* area1;  // the title of area 1 afterwards; nullptr: no such area
+    const char* area2;
+  } steps[] = {
+      {"nothing", [] {}, "One", "Two"},
+      {"area 1 rewritten in place", [&] { in_place(Record("Uno", "/f/1/", "")); }, "Uno",
+       "Two"},
+      {"again within the same second", [&] { in_place(Record("Eins", "/f/1/", "")); },
+       "Eins", "Two"},
+      {"replaced by a rename",
+       [&] {
+         WriteFile(path + ".tmp", Record("New", "/n/1/", ""));
+         ASSERT_EQ(rename((path + ".tmp").c_str(), path.c_str()), 0);
+       },
+       "New", nullptr},
+      {"an area added", [&] { WriteFile(path, Record("New", "/n/1/", "") +
+                                                  Record("Zwei", "/n/2/", "")); },
+       "New", "Zwei"},
+      {"removed", [&] { ASSERT_EQ(unlink(path.c_str()), 0); }, nullptr, nullptr},
+      {"made again", [&] { WriteFile(path, Record("Back", "/b/1/", "")); }, "Back", nullptr},
+  };
+  FileAreaList list;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    for (int look = 0; look < 2; ++look) {  // read, then from memory
+      for (auto [number, title] : {std::pair{1, s.area1}, std::pair{2, s.area2}}) {
+        FileAreaRecord rec;
+        rec.AreaTitle = "untouched";
+        EXPECT_EQ(list.Read(dir.path(), number, &rec), title != nullptr) << number;
+        EXPECT_EQ(rec.AreaTitle, title ? title : "untouched") << number;
+      }
+    }
+  }
+  // What is kept needs no open: a program that holds the file exclusively without
+  // writing it (an editor) does not keep the answer from the run.
+  FileWatch probe;
+  probe.WatchPath(path, WatchFor::kContent);
+  if (!probe.Following()) GTEST_SKIP() << "no change events on this filesystem";
+  int fd = open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  FileAreaRecord rec;
+  EXPECT_FALSE(ReadFileArea(dir.path(), 1, &rec));  // an open is refused
+  EXPECT_TRUE(list.Read(dir.path(), 1, &rec));
+  EXPECT_EQ(rec.AreaTitle, "Back");
+  close(fd);
 }
 
 }  // namespace

@@ -7,9 +7,16 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "db/areadb.h"
 #include "tests/e2e/zelkor_e2e_support.h"
+#include "wildcat/filearea.h"
 
 namespace zk::test {
 namespace {
@@ -292,6 +299,100 @@ TEST(ZelkorRunTest, TemporariesLeftByAnEarlierRunAreRemovedAtStartUp) {
     EXPECT_TRUE(Contains(inst.Log(), "   * Removed 2 temporary file(s) an earlier run left in " +
                                          inst / dir + "\r\n"))
         << inst.Log();
+  }
+}
+
+// Another program changes what a run keeps in memory while it tosses: a file area's
+// directory in FILEAREA.DAT (rewritten in place, so its size and perhaps its time
+// stamp stay), the echo area's file area in the area database (zkadmin), and the
+// run-later list taken away (renamed, as a program that works through it does).
+// Each change is seen by the TICs after it: the files go to the new place in the
+// order the TICs come, and every run-later line lands in the list under its name.
+TEST(ZelkorRunTest, ChangesAnotherProgramMakesMidRunAreSeenByTheNextTics) {
+  Installation inst;
+  ASSERT_EQ(inst.AddNode("2:250/1", "SECRET"), 1);
+  ASSERT_EQ(inst.AddArea("TESTAREA", 1, "1", ""), 1);
+  const int kTics = 500;
+  auto name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "F%04d", i);
+    return std::string(text);
+  };
+  for (int i = 0; i < kTics; ++i) {
+    TicFields f;
+    f.file = name(i) + ".ZIP";
+    inst.DropTic("inbound/", name(i) + ".TIC", f, "data of " + name(i));
+  }
+  std::filesystem::create_directories(inst / "wildcat/files/1b");
+  // Each change comes once a few TICs went to the place before it, so that what
+  // the run keeps is in use by then.
+  auto wait_for_files_in = [&](const std::string& dir) {
+    for (int i = 0; i < 20000; ++i) {
+      if (inst.Files(dir).size() >= 10) return true;
+      usleep(1000);
+    }
+    return false;
+  };
+  pid_t pid = inst.Start("zelkor", {"FILE"});
+  ASSERT_TRUE(wait_for_files_in("wildcat/files/1"));
+  {
+    const std::string path = inst / "wildcat/FILEAREA.DAT";
+    const std::string bytes = ReadFileOrEmpty(path);
+    ASSERT_GE(bytes.size(), kFileAreaRecordSize);
+    FileAreaRecord area = DecodeFileArea(reinterpret_cast<const uint8_t*>(bytes.data()));
+    area.AreaPath = inst / "wildcat/files/1b/";
+    uint8_t image[kFileAreaRecordSize];
+    EncodeFileArea(area, image);
+    int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, image, sizeof image, 0), static_cast<ssize_t>(sizeof image));
+    close(fd);
+  }
+  ASSERT_TRUE(wait_for_files_in("wildcat/files/1b"));
+  {  // as a node of the BBS on the network changes it, past the run's in-use flag
+    ASSERT_TRUE(StartDatabaseKit(0));
+    auto db = AreaDatabase::OpenIn(inst / "data/", false, false);
+    ASSERT_NE(db, nullptr);
+    uint32_t ref = 0;
+    AreaRecord old_rec, new_rec;
+    ASSERT_TRUE(db->FindByTag("TESTAREA", &ref, &old_rec));
+    new_rec = old_rec;
+    new_rec.WcFileArea = 2;
+    ASSERT_TRUE(db->ModifyArea(old_rec, new_rec));
+    db->Close();
+  }
+  ASSERT_TRUE(wait_for_files_in("wildcat/files/2"));
+  for (int i = 0; i < 20000 && !FileExistsAt(inst / "RUNLATER.LST"); ++i) usleep(1000);
+  ASSERT_EQ(rename((inst / "RUNLATER.LST").c_str(), (inst / "RUNLATER.OLD").c_str()), 0);
+  const bool tics_left = !Matching(inst.Files("inbound"), ".*\\.TIC").empty();
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(Matching(inst.Files("inbound"), ".*\\.TIC").empty());
+
+  // The areas' files, in the order of the changes.
+  int placed = 0;
+  std::string last;
+  for (const std::string dir : {"wildcat/files/1", "wildcat/files/1b", "wildcat/files/2"}) {
+    std::vector<std::string> files = Matching(inst.Files(dir), "F[0-9]+\\.ZIP");
+    ASSERT_FALSE(files.empty()) << dir;
+    EXPECT_LT(last, files.front()) << dir;
+    last = files.back();
+    placed += static_cast<int>(files.size());
+  }
+  EXPECT_EQ(placed, kTics);
+  // Every file once in the run-later lists; the lines after the rename in a new list.
+  std::multiset<std::string> listed;
+  for (const std::string list : {"RUNLATER.OLD", "RUNLATER.LST"}) {
+    std::string text = ReadFileOrEmpty(inst / list);
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+      listed.insert(text.substr(text.rfind('/', end) + 1, end - text.rfind('/', end) - 1));
+  }
+  EXPECT_EQ(listed.size(), static_cast<size_t>(kTics));
+  for (int i = 0; i < kTics; ++i) EXPECT_EQ(listed.count(name(i) + ".ZIP"), 1u) << i;
+  if (tics_left) {
+    EXPECT_TRUE(FileExistsAt(inst / "RUNLATER.LST"));
   }
 }
 
