@@ -28,6 +28,8 @@ namespace {
 // Bytes read from the file per call. Large enough that system calls cost
 // nothing, small enough that the block is still in cache when it is folded.
 constexpr size_t kFileBlockSize = 256 * 1024;
+// The least block a file is read in (its size may grow while it is read).
+constexpr size_t kSmallBlockSize = 64 * 1024;
 // Files from this size on are checked in several threads when they are in the
 // page cache (see CachedFileCrc).
 constexpr uint64_t kSplitMinimum = 16 * 1024 * 1024;
@@ -146,15 +148,18 @@ constexpr std::array<uint32_t, 32> kXPow2Pow = MakeXPow2Pow();
 // error. `size` is what the file was seen to hold: a short read that reaches it is
 // the end of the file (a file that grew meanwhile is read on to its end).
 std::optional<uint32_t> SequentialFileCrc(const File& file, uint64_t size) {
-  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kFileBlockSize);
+  // A small file needs no block of the largest size (one byte over its size sees
+  // it end in one read).
+  const size_t block = static_cast<size_t>(
+      std::min<uint64_t>(kFileBlockSize, std::max<uint64_t>(kSmallBlockSize, size + 1)));
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(block);
   uint32_t reg = kCrc32Start;
   for (uint64_t offset = 0;;) {
     size_t got = 0;
-    if (file.ReadOnce(offset, buffer.get(), kFileBlockSize, &got) != kDosOk)
-      return std::nullopt;
+    if (file.ReadOnce(offset, buffer.get(), block, &got) != kDosOk) return std::nullopt;
     reg = Crc32Update(reg, buffer.get(), got);
     offset += got;
-    if (got == 0 || (got < kFileBlockSize && offset >= size)) return ~reg;
+    if (got == 0 || (got < block && offset >= size)) return ~reg;
   }
 }
 

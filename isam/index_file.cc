@@ -3,6 +3,7 @@
 #include "isam/index_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/bytes.h"
@@ -26,10 +27,11 @@ int CompareEntry(std::string_view a_key, uint32_t a_ref, std::string_view b_key,
 }
 
 // One tree page in memory, with room for one entry more than a page holds, so
-// that an insertion can be made before the page is split.
+// that an insertion can be made before the page is split. A page is filled by
+// Reset or by being read before any other use; until then only its head is zero.
 class IndexFile::Page {
  public:
-  Page() : bytes_(kPageSize + kMaxEntryWidth, 0) {}
+  Page() { std::fill(bytes_.begin(), bytes_.begin() + kPageEntriesOffset, 0); }
 
   void Reset(uint8_t kind, int key_nr, int max_length) {
     std::fill(bytes_.begin(), bytes_.end(), 0);
@@ -125,12 +127,18 @@ class IndexFile::Page {
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::array<uint8_t, kPageSize + kMaxEntryWidth> bytes_;
   int max_length_ = 1;
 };
 
-void EncodeIxHeader(const IxHeader& h, uint8_t* out) {
-  std::memset(out, 0, kPageSize);
+namespace {
+
+// The used part of the header page: the fixed fields and the key table.
+size_t IxHeaderUsed(const IxHeader& h) { return kIxKeysOffset + h.keys.size() * kIxKeySize; }
+
+// Fills the header's used part (IxHeaderUsed bytes); the rest of the page is left.
+void EncodeIxHeaderUsed(const IxHeader& h, uint8_t* out) {
+  std::memset(out, 0, IxHeaderUsed(h));
   std::memcpy(out + kIxMagicOffset, kIxMagic, 4);
   EncodeFixed16(out + kIxVersionOffset, kIxVersion);
   EncodeFixed16(out + kIxKeyCountOffset, static_cast<uint16_t>(h.keys.size()));
@@ -146,6 +154,13 @@ void EncodeIxHeader(const IxHeader& h, uint8_t* out) {
     EncodeFixed32(p + kIxKeyRootOffset, h.keys[k].root);
     EncodeFixed32(p + kIxKeyEntriesOffset, h.keys[k].entries);
   }
+}
+
+}  // namespace
+
+void EncodeIxHeader(const IxHeader& h, uint8_t* out) {
+  std::memset(out, 0, kPageSize);
+  EncodeIxHeaderUsed(h, out);
 }
 
 int DecodeIxHeader(const uint8_t* in, IxHeader* h) {
@@ -196,15 +211,15 @@ int IndexFile::ReadHeader() {
 }
 
 int IndexFile::WriteHeader() {
-  std::vector<uint8_t> buf(kPageSize);
-  EncodeIxHeader(header_, buf.data());
   // The rest of the header page stays zero; only the used part is rewritten.
-  size_t used = kIxKeysOffset + header_.keys.size() * kIxKeySize;
+  uint8_t buf[kIxKeysOffset + kMaxKeys * kIxKeySize];
+  const size_t used = IxHeaderUsed(header_);
+  EncodeIxHeaderUsed(header_, buf);
   if (held_ && held_->deferring()) {
-    held_->PutHeader(buf.data(), used);
+    held_->PutHeader(buf, used);
     return kOk;
   }
-  return file_.WriteAt(0, buf.data(), used) == 0 ? kOk : kIndexIoError;
+  return file_.WriteAt(0, buf, used) == 0 ? kOk : kIndexIoError;
 }
 
 int IndexFile::Initialise(const std::vector<KeyDescriptor>& keys) {
