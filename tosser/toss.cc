@@ -318,6 +318,14 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
   NextTic();
 }
 
+// The BBS's record of file area `number`, through what the run keeps of FILEAREA.DAT.
+void ReadFileAreaOf(const TossContext& ctx, uint16_t number, FileAreaRecord* fa) {
+  if (ctx.file_areas)
+    ctx.file_areas->Read(ctx.config->WildCatHome, number, fa);
+  else
+    ReadFileArea(ctx.config->WildCatHome, number, fa);
+}
+
 // A file that came through an area with the duplicate check is recorded with the
 // toss, before its TIC goes: a rerun of the same TIC is recognised as such.
 void RecordSeen(const TicInHand& t, const AreaRecord& area, const std::string& path) {
@@ -344,10 +352,7 @@ bool TossIntoFileArea(TicInHand* in_hand, const AreaRecord& area) {
   const TicInHand& t = *in_hand;
   const ConfigRecord& config = *t.ctx.config;
   FileAreaRecord fa;
-  if (t.ctx.file_areas)
-    t.ctx.file_areas->Read(config.WildCatHome, area.WcFileArea, &fa);
-  else
-    ReadFileArea(config.WildCatHome, area.WcFileArea, &fa);
+  ReadFileAreaOf(t.ctx, area.WcFileArea, &fa);
   DisplayOf(t.ctx).ShowAreaLine(std::to_string(area.WcFileArea) + "- " + fa.AreaTitle);
   std::string source = t.FilePath();
   std::string area_dir = fa.AreaPath.empty() ? "" : AddBackslash(fa.AreaPath);
@@ -714,7 +719,7 @@ bool TakeTossedCopy(TicInHand* t) {
       area.WcFileArea == 0)
     return false;
   FileAreaRecord fa;
-  ReadFileArea(t->ctx.config->WildCatHome, area.WcFileArea, &fa);
+  ReadFileAreaOf(t->ctx, area.WcFileArea, &fa);
   if (fa.AreaPath.empty()) return false;
   const std::string area_dir = AddBackslash(fa.AreaPath);
   auto placed = [t](const std::string& path) { return PlacedByThisTic(*t, path); };
