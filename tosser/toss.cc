@@ -348,7 +348,7 @@ void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult
 }
 
 // True when the TIC went into the run's batch (it is finished there).
-bool TossIntoFileArea(TicInHand* in_hand, const AreaRecord& area) {
+bool TossIntoFileArea(TicInHand* in_hand, const AreaRecord& area, bool forward_recorded) {
   const TicInHand& t = *in_hand;
   const ConfigRecord& config = *t.ctx.config;
   FileAreaRecord fa;
@@ -409,7 +409,7 @@ bool TossIntoFileArea(TicInHand* in_hand, const AreaRecord& area) {
                                          DescriptionOfFile(destination, dos_name,
                                                            area.AreaFlags, t.tic.Desc,
                                                            config.DizPlaceholders)),
-                         replaces_other, placement == Placement::kKept};
+                         replaces_other, placement == Placement::kKept, forward_recorded};
   RecordSeen(t, area, destination);
   if (t.ctx.batch) {
     t.ctx.batch->Add(std::move(entry));
@@ -446,7 +446,7 @@ void FinishFileAreaToss(const TossBatch::Entry& e, FileListing listing) {
   if (DeleteTicFile(t)) {
     if (e.inbound_kept && t.FilePath() != e.destination) DeleteInboundFile(t.FilePath());
     // The TIC is finished: the record of its forward has served.
-    RemoveForwardRecord(t.ctx.config->WorkDir, t.dir, t.tic.TicName);
+    if (e.forward_recorded) RemoveForwardRecord(t.ctx.config->WorkDir, t.dir, t.tic.TicName);
   }
   FinishTic(t, e.area, e.destination);
 }
@@ -818,7 +818,7 @@ bool ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
                                     t.text.empty() ? nullptr : &t.text);
   if (sent.name_unsendable) MoveToBadAndReport(t);
   if (!sent.go_on) return false;
-  if (area.WcFileArea != 0) return TossIntoFileArea(&t, area);
+  if (area.WcFileArea != 0) return TossIntoFileArea(&t, area, sent.recorded);
   PassThrough(t, area, sent);
   return false;
 }
