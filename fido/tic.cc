@@ -326,15 +326,28 @@ FidoAddress ReadListedAddress(std::string_view value, bool* in_range) {
                         in_range);
 }
 
+namespace {
+
+// True when the downlink's copy names our own address in a Seenby line of its own:
+// neither the forwarding's lines nor the inbound TIC's name it.
+bool AddsOwnSeenby(const TicDownlink& downlink) {
+  const FidoAddress& own = downlink.own_address;
+  if (std::find(downlink.tic_seenby.begin(), downlink.tic_seenby.end(), own) !=
+      downlink.tic_seenby.end())
+    return false;
+  if (downlink.own_in_seenby_lines) return !*downlink.own_in_seenby_lines;
+  for (const std::string& line : downlink.seenby_lines)
+    if (ReadListedAddress(std::string_view(line).substr(
+            std::min(line.size(), kSeenbyKeywordLength))) == own)
+      return false;
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::string> SeenbyLinesFor(const TicDownlink& downlink) {
   std::vector<std::string> lines = downlink.seenby_lines;
-  const FidoAddress& own = downlink.own_address;
-  bool named = std::find(downlink.tic_seenby.begin(), downlink.tic_seenby.end(), own) !=
-               downlink.tic_seenby.end();
-  for (const std::string& line : lines)
-    named = named || ReadListedAddress(std::string_view(line).substr(
-                         std::min(line.size(), kSeenbyKeywordLength))) == own;
-  if (!named) lines.push_back(SeenbyLine(own));
+  if (AddsOwnSeenby(downlink)) lines.push_back(SeenbyLine(downlink.own_address));
   return lines;
 }
 
@@ -351,11 +364,11 @@ void RewriteTicLines(TicLineReader& lines, const TicDownlink& downlink,
     in.push_back(std::move(line));
   }
   if (lines.error()) return;
-  const std::vector<std::string> seenby = SeenbyLinesFor(downlink);
+  const bool own_seenby = AddsOwnSeenby(downlink);
   auto put_seenby = [&] {
-    for (const std::string& s : seenby)
+    for (const std::string& s : downlink.seenby_lines)
       if (!put(s)) return false;
-    return true;
+    return !own_seenby || put(SeenbyLine(downlink.own_address));
   };
   bool path_put = false, seenby_met = false, pw_met = false;
   // Our Path line goes in front of the first Path line, or of the first Seenby

@@ -108,6 +108,9 @@ struct TicDownlink {
   FidoAddress address;                    // the downlink's: "To " + this address
   std::vector<FidoAddress> tic_seenby;    // what the inbound TIC's Seenby lines name
   std::optional<uint64_t> file_size;      // the file's: "Size " + this, when known
+  // Whether seenby_lines name own_address, when the caller knows it (else they
+  // are read for it).
+  std::optional<bool> own_in_seenby_lines;
 };
 
 // The address at the start of a Path or Seenby value ("2:250/1 1797958599 Tue ...",

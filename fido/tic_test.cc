@@ -166,7 +166,7 @@ TEST(ParseTicTest, FiveDimensionalAddressesInEveryLineKind) {
             (std::vector<FidoAddress>{Addr(2, 5020, 1042, 3), Addr(2, 250, 1)}));
   // The Seenby lines name the systems that have the file: ours among them is seen.
   TicDownlink d = {Addr(2, 250, 100), "pw", {}, Addr(2, 250, 3),
-                   {ReadListedAddress("2:250/100@fidonet")}, std::nullopt};
+                   {ReadListedAddress("2:250/100@fidonet")}, std::nullopt, std::nullopt};
   EXPECT_EQ(SeenbyLinesFor(d), std::vector<std::string>{});
 }
 
@@ -354,6 +354,7 @@ const TicDownlink kDownlink = {Addr(2, 250, 100),
                                {"Seenby 2:250/3.0", "Seenby 2:250/7.0"},
                                Addr(2, 250, 3),
                                {},
+                               std::nullopt,
                                std::nullopt};
 // The Seenby lines and the password that a copy without its own gets at the end.
 const std::string kAddedTail =
@@ -437,6 +438,10 @@ TEST(RewriteTicTest, RulesThatMakeTheCopyAcceptable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Rewrite(c.tic, c.downlink), c.want);
+    // The same where the forwarding tells whether its lines name us.
+    TicDownlink told = c.downlink;
+    told.own_in_seenby_lines = told.own_address == Addr(2, 250, 7);
+    EXPECT_EQ(Rewrite(c.tic, told), c.want);
   }
 }
 

@@ -183,17 +183,28 @@ int MakeFlag(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+int BusyFlag::Make() {
+  if (model_ && !model_->empty() && !model_failed_) {
+    // The model is whole before it takes the flag's name: one link, refused
+    // while the name is taken.
+    int err = CurrentFileSystem().Link(*model_, path_);
+    if (err == kDosOk || err == kDosFileExists) return err;
+    model_failed_ = true;
+  }
+  return MakeFlag(path_, text_);
+}
+
 BusyFlag::Claim BusyFlag::Take(int tries, int wait_ms) {
   bool cleared = false;
   for (int attempt = 0; attempt < tries; ++attempt) {
     if (attempt > 0) Wait(wait_ms);
-    int err = MakeFlag(path_, text_);
+    int err = Make();
     if (err == kDosFileExists && !cleared && LeftByEndedRun(path_)) {
       // Ours, from a run that was killed while it held the node: nobody holds it.
       LogLine("* Removed busy flag " + path_ + " left by an ended run of ours");
       DeleteFile(path_);
       cleared = true;
-      err = MakeFlag(path_, text_);
+      err = Make();
     }
     if (err == kDosFileExists) continue;
     if (err != kDosOk) return Claim::kFailed;
@@ -213,6 +224,48 @@ long BusyFlag::AgeMinutes() const {
   struct stat st;
   if (::stat(path_.c_str(), &st) != 0) return 0;
   return static_cast<long>((std::time(nullptr) - st.st_mtime) / 60);
+}
+
+namespace {
+
+// Our flag models in the outbound: ".zkflag-" + our process + "-" + a number.
+constexpr char kFlagModelPrefix[] = ".zkflag-";
+constexpr long long kFlagModelSeconds = 60;
+
+}  // namespace
+
+const std::string& BsoOutbound::FlagModel() {
+  const long long now = static_cast<long long>(std::time(nullptr));
+  if (!flag_model_.empty() && now - flag_model_made_ < kFlagModelSeconds &&
+      now >= flag_model_made_)
+    return flag_model_;
+  DropFlagModel();
+  if (flag_model_refused_ || config_.OutboundDir.empty()) return flag_model_;
+  if (flag_models_ == 0) {
+    // Those of our runs that were killed: nothing of theirs can be held any more.
+    std::vector<std::string> names;
+    if (ListFileNames(config_.OutboundDir, std::string(kFlagModelPrefix) + "*", &names) ==
+        kDosOk)
+      for (const std::string& name : names)
+        if (LeftByEndedRun(config_.OutboundDir + name))
+          DeleteFile(config_.OutboundDir + name);
+  }
+  const std::string path = config_.OutboundDir + kFlagModelPrefix +
+                           std::to_string(::getpid()) + "-" + std::to_string(++flag_models_);
+  if (MakeFlag(path, flag_text_) != kDosOk) {
+    // No model here (a read-only or odd outbound): flags are made one by one.
+    flag_model_refused_ = true;
+    return flag_model_;
+  }
+  flag_model_ = path;
+  flag_model_made_ = now;
+  return flag_model_;
+}
+
+void BsoOutbound::DropFlagModel() {
+  if (flag_model_.empty()) return;
+  DeleteFile(flag_model_);
+  flag_model_.clear();
 }
 
 bool BsoOutbound::CanCarry(const std::string& dir, const std::string& name) const {
@@ -293,8 +346,9 @@ bool BsoOutbound::Send(const NodeRecord& node, const std::vector<std::string>& f
   // in them (removed since).
   const bool checked_before = names.ready;
   if (!names.ready && !MakeReady(&names)) return false;
-  BusyFlag flag(names.flag, flag_text_);
+  BusyFlag flag(names.flag, flag_text_, &FlagModel());
   BusyFlag::Claim claim = TakeFlag(&flag, /*quiet_failure=*/checked_before);
+  if (flag.model_failed()) DropFlagModel();  // gone, or another filesystem: made again
   if (claim == BusyFlag::Claim::kFailed && checked_before) {
     names.ready = false;
     if (!MakeReady(&names)) return false;
@@ -376,8 +430,10 @@ bool BsoOutbound::ReadFlowFiles(std::set<std::string>* wanted, WantedAnswer* ans
     return false;
   }
   for (const std::string& flow : ListFlowFiles(outbound)) {
-    BusyFlag flag(BusyFlagPath(flow));
-    if (TakeFlag(&flag) != BusyFlag::Claim::kClaimed) {
+    BusyFlag flag(BusyFlagPath(flow), flag_text_, &FlagModel());
+    const BusyFlag::Claim claim = TakeFlag(&flag);
+    if (flag.model_failed()) DropFlagModel();
+    if (claim != BusyFlag::Claim::kClaimed) {
       answer->screen_line = "A node's outbound is busy, nothing deleted";
       answer->log_line = "! Flow file " + flow + " is busy: nothing deleted";
       return false;

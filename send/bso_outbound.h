@@ -69,9 +69,12 @@ std::string BusyFlagText();
 class BusyFlag {
  public:
   enum class Claim { kClaimed, kBusy, kFailed };
-  // `text` is what the flag holds (BusyFlagText()).
-  explicit BusyFlag(std::string path, std::string text = BusyFlagText())
-      : path_(std::move(path)), text_(std::move(text)) {}
+  // `text` is what the flag holds (BusyFlagText()). `model`, when given and not
+  // empty, names a file of ours that holds the text: the flag is then made as
+  // another name of it, one link (made as without it where that cannot be done).
+  explicit BusyFlag(std::string path, std::string text = BusyFlagText(),
+                    const std::string* model = nullptr)
+      : path_(std::move(path)), text_(std::move(text)), model_(model) {}
   ~BusyFlag() { Release(); }
   BusyFlag(const BusyFlag&) = delete;
   BusyFlag& operator=(const BusyFlag&) = delete;
@@ -83,17 +86,26 @@ class BusyFlag {
   // Minutes since the flag another holds was made (0 when it is gone).
   long AgeMinutes() const;
   const std::string& path() const { return path_; }
+  // True when the model could not be linked for a reason other than a taken name.
+  bool model_failed() const { return model_failed_; }
 
  private:
+  int Make();
+
   std::string path_;
   std::string text_;
+  const std::string* model_;
   bool held_ = false;
+  bool model_failed_ = false;
 };
 
 class BsoOutbound : public Outbound {
  public:
   explicit BsoOutbound(const ConfigRecord& config)
       : config_(config), flag_text_(BusyFlagText()) {}
+  ~BsoOutbound() override { DropFlagModel(); }
+  BsoOutbound(const BsoOutbound&) = delete;
+  BsoOutbound& operator=(const BsoOutbound&) = delete;
 
   // A flow line holds any path without a line break.
   bool CanCarry(const std::string& dir, const std::string& name) const override;
@@ -119,6 +131,10 @@ class BsoOutbound : public Outbound {
   // Takes the node's flag with the run's retry rule; logs a busy node, and a
   // failure unless `quiet_failure`.
   BusyFlag::Claim TakeFlag(BusyFlag* flag, bool quiet_failure = false);
+  // The model our flags are made from (BusyFlag), made again once a minute so that
+  // a flag's time is within a minute of when it was taken; "" where none can be made.
+  const std::string& FlagModel();
+  void DropFlagModel();
   bool ReadFlowFiles(std::set<std::string>* wanted, WantedAnswer* answer);
 
   struct FlowState {
@@ -132,6 +148,10 @@ class BsoOutbound : public Outbound {
   FlowState& FlowNow(const std::string& flow_path);
   const ConfigRecord& config_;
   const std::string flag_text_;
+  std::string flag_model_;
+  long long flag_model_made_ = 0;  // when, in seconds
+  int flag_models_ = 0;            // made in this run
+  bool flag_model_refused_ = false;
   std::map<std::pair<uint64_t, char>, NodeFiles> node_files_;
   std::map<std::string, FlowState> flows_;
   std::set<std::string> busy_;  // flags found busy in this run

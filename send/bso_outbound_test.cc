@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "db/nodedb.h"
@@ -218,6 +219,53 @@ TEST_F(BsoOutboundTest, ChangesBetweenTwoSendsOfARunAreSeen) {
   EXPECT_FALSE(receipt.busy);
   EXPECT_FALSE(test::FileExistsAt(config_.OutboundDir));
   EXPECT_FALSE(test::FileExistsAt(root_ / "outbound.003"));
+}
+
+// Our flags are made as other names of one file of ours in the outbound, which
+// holds the flag's text whole; it goes with the run, and those of killed runs go
+// when the next run makes its own.
+TEST_F(BsoOutboundTest, FlagsComeFromAModelThatGoesWithTheRun) {
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const std::string killed = config_.OutboundDir + ".zkflag-" + std::to_string(ended) + "-1";
+  const std::string living = config_.OutboundDir + ".zkflag-1-1";
+  const std::string own = std::to_string(getpid()) + "\nZelkor\n";
+  test::WriteFile(killed, std::to_string(ended) + "\nZelkor\n");
+  test::WriteFile(living, own);  // a run that still goes on
+  const std::string file = config_.QueueDir + "A.ZIP";
+  const std::string model = config_.OutboundDir + ".zkflag-" + std::to_string(getpid()) + "-1";
+  {
+    BsoOutbound out(config_);
+    SendReceipt receipt;
+    ASSERT_TRUE(out.Send(node_, {file}, &receipt));
+    EXPECT_EQ(Flow(), file + "\n");
+    EXPECT_FALSE(test::FileExistsAt(killed));
+    EXPECT_EQ(test::ReadFileOrEmpty(living), own);
+    EXPECT_EQ(test::ReadFileOrEmpty(model), own);
+    EXPECT_FALSE(test::FileExistsAt(config_.OutboundDir + "00fa0002.bsy"));
+    // Another program's flag still makes the node busy, and stays as it is.
+    test::WriteFile(config_.OutboundDir + "00fa0002.bsy", "4711\n");
+    EXPECT_FALSE(out.Send(node_, {file}, &receipt));
+    EXPECT_TRUE(receipt.busy);
+    EXPECT_EQ(test::ReadFileOrEmpty(config_.OutboundDir + "00fa0002.bsy"), "4711\n");
+    test::DeleteFileAt(config_.OutboundDir + "00fa0002.bsy");
+    // The model removed by another program: the flag is made without it, and the
+    // next send has a model again.
+    test::DeleteFileAt(model);
+    ASSERT_TRUE(out.Send(node_, {config_.QueueDir + "B.ZIP"}, &receipt));
+    ASSERT_TRUE(out.Send(node_, {config_.QueueDir + "C.ZIP"}, &receipt));
+    const std::string flow = Flow();
+    EXPECT_EQ(std::count(flow.begin(), flow.end(), '\n'), 3);
+    EXPECT_TRUE(test::FileExistsAt(config_.OutboundDir + ".zkflag-" +
+                                   std::to_string(getpid()) + "-2"));
+    EXPECT_FALSE(test::FileExistsAt(config_.OutboundDir + "00fa0002.bsy"));
+  }
+  std::vector<std::string> left;
+  for (const std::string& name : test::ListDir(config_.OutboundDir))
+    if (name[0] == '.') left.push_back(name);
+  EXPECT_EQ(left, std::vector<std::string>{".zkflag-1-1"});
 }
 
 TEST_F(BsoOutboundTest, AMissingOutboundFailsTheSendAndDeletesNothing) {

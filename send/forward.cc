@@ -80,23 +80,40 @@ ForwardProgress& ProgressOf(const ForwardContext& ctx) {
   return ctx.progress ? *ctx.progress : none;
 }
 
-// What every downlink's TIC of one forward shares.
+// What every downlink's TIC of one forward shares: one TicDownlink, whose
+// Seenby lines (every downlink's, node order), the inbound TIC's Seenby addresses
+// and the file's size are the forward's, and the rest each downlink's in turn.
 struct TicShared {
   const TicRecord& tic;
   const std::string& dir;
   const std::string* tic_text;
-  std::vector<std::string> seenby_lines;  // every downlink's, node order
-  std::vector<FidoAddress> tic_seenby;    // the inbound TIC's
-  std::optional<uint64_t> file_size;
+  TicDownlink downlink;
+  std::vector<FidoAddress> addresses;  // the downlinks', as the Seenby lines name them
 };
+
+// Whether the forward's Seenby lines name `own`: asked once for each of our
+// addresses, not once a downlink.
+bool NamedInSeenbyLines(const std::vector<FidoAddress>& addresses, const FidoAddress& own,
+                        std::vector<std::pair<FidoAddress, bool>>* asked) {
+  for (const auto& [address, named] : *asked)
+    if (address == own) return named;
+  const bool named = std::find(addresses.begin(), addresses.end(), own) != addresses.end();
+  asked->emplace_back(own, named);
+  return named;
+}
 
 // Writes one downlink's TIC into the outbound TIC directory; false (after the
 // report) when it cannot be written, else *tic_path is its path.
-bool WriteDownlinkTic(const ForwardContext& ctx, const Downlink& d, const TicShared& shared,
+bool WriteDownlinkTic(const ForwardContext& ctx, const Downlink& d, TicShared& shared,
+                      std::vector<std::pair<FidoAddress, bool>>* own_named,
                       std::string* tic_path) {
   const ConfigRecord& config = *ctx.config;
-  TicDownlink downlink{d.prepared->own, d.node().TicPw, shared.seenby_lines,
-                       d.node().NodeAddress, shared.tic_seenby, shared.file_size};
+  TicDownlink& downlink = shared.downlink;
+  downlink.own_address = d.prepared->own;
+  downlink.tic_pw = d.node().TicPw;
+  downlink.address = d.node().NodeAddress;
+  downlink.own_in_seenby_lines = NamedInSeenbyLines(shared.addresses, downlink.own_address,
+                                                    own_named);
   auto rewrite = [&](const std::string& out_path) {
     return shared.tic_text
                ? RewriteTicText(*shared.tic_text, out_path, downlink, config.GmtOffset)
@@ -129,12 +146,13 @@ bool WriteDownlinkTic(const ForwardContext& ctx, const Downlink& d, const TicSha
 // Sends the file to one downlink: its TIC (when it takes them) and the outbound's
 // send of it with the queued file. False when the TIC processing must stop; what
 // was written is then taken back. *tic_path and *receipt name what the send wrote.
-bool SendToDownlink(const ForwardContext& ctx, const Downlink& d, const TicShared& shared,
+bool SendToDownlink(const ForwardContext& ctx, const Downlink& d, TicShared& shared,
+                    std::vector<std::pair<FidoAddress, bool>>* own_named,
                     std::string* tic_path, SendReceipt* receipt) {
   ProgressOf(ctx).Downlink(d.prepared->address_text);
   std::vector<std::string> files;
   if (d.node().NodeFlags & kNodeSendTic) {
-    if (!WriteDownlinkTic(ctx, d, shared, tic_path)) return false;
+    if (!WriteDownlinkTic(ctx, d, shared, own_named, tic_path)) return false;
     files.push_back(*tic_path);
   }
   files.push_back(ctx.config->QueueDir + shared.tic.File);
@@ -268,12 +286,17 @@ ForwardResult Forward(const ForwardContext& ctx, const AreaRecord& area,
   ForwardCache own_cache;
   ForwardCache& cache = ctx.cache ? *ctx.cache : own_cache;
   cache.Validate(*ctx.nodes);
-  TicShared shared{tic, dir, tic_text, {}, {}, std::nullopt};
-  shared.tic_seenby =
-      tic_text ? SeenbyAddressesIn(*tic_text) : SeenbyAddresses(dir + tic.TicName);
-  std::vector<Downlink> list = CollectDownlinks(ctx, cache, area, tic, shared.tic_seenby);
-  shared.seenby_lines.reserve(list.size());
-  for (const Downlink& d : list) shared.seenby_lines.push_back(d.prepared->seenby_line);
+  TicShared shared{tic, dir, tic_text, {}, {}};
+  std::vector<FidoAddress>& tic_seenby = shared.downlink.tic_seenby;
+  tic_seenby = tic_text ? SeenbyAddressesIn(*tic_text) : SeenbyAddresses(dir + tic.TicName);
+  std::vector<Downlink> list = CollectDownlinks(ctx, cache, area, tic, tic_seenby);
+  shared.downlink.seenby_lines.reserve(list.size());
+  shared.addresses.reserve(list.size());
+  for (const Downlink& d : list) {
+    shared.downlink.seenby_lines.push_back(d.prepared->seenby_line);
+    shared.addresses.push_back(d.node().NodeAddress);
+  }
+  std::vector<std::pair<FidoAddress, bool>> own_named;
   // A forward the last run completed, or began, is not sent again.
   ForwardRecord record = ForwardRecord::Load(ctx.config->WorkDir, dir, tic);
   bool copied = false;
@@ -339,12 +362,12 @@ ForwardResult Forward(const ForwardContext& ctx, const AreaRecord& area,
       return result;
     }
     if (!sized) {
-      shared.file_size = FileSizeOf(file_path);
+      shared.downlink.file_size = FileSizeOf(file_path);
       sized = true;
     }
     std::string tic_path;
     SendReceipt receipt;
-    if (!SendToDownlink(ctx, d, shared, &tic_path, &receipt)) {
+    if (!SendToDownlink(ctx, d, shared, &own_named, &tic_path, &receipt)) {
       // Taken back: the next run sends it.
       record.WithdrawSending();
       if (receipt.busy) {

@@ -14,7 +14,8 @@ namespace {
 
 // A TIC for the test's outbound directory, written as the forwarding writes it.
 TicRewriteResult WriteTic(const std::string& path) {
-  static const TicDownlink kTo{{2, 250, 1, 0}, "pw", {}, {2, 250, 2, 0}, {}, std::nullopt};
+  static const TicDownlink kTo{{2, 250, 1, 0}, "pw", {}, {2, 250, 2, 0}, {},
+                               std::nullopt, std::nullopt};
   return RewriteTicText("Area A\r\nFile B.ZIP\r\n", path, kTo, 0);
 }
 

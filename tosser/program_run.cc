@@ -221,6 +221,7 @@ void ProgramRun::LogExit(const ExitInfo& info) {
 
 void ProgramRun::ExitProcedure(const ExitInfo& info) {
   LogExit(info);
+  outbound_.reset();  // what it keeps in the outbound for the run goes with it
   if (dupes_) dupes_->Close();
   LogLine("$ Closing Node Database");
   CloseNodeDatabase();

@@ -167,7 +167,7 @@ bool HoldsSameData(const std::string& path, const std::string& source);
 // renamed there, in one step that never replaces a file that took the name
 // meanwhile; a file the area holds under the name is replaced by a link (the
 // inbound copy stays until the TIC is deleted), and *replaces_other says whether
-// it held other data; where the filesystem renames no such way, a link, and across
+// it held other data; where the file cannot be renamed so, a link, and across
 // filesystems a copy on the disk before the inbound file may go. The file carries
 // the current date and time.
 Placement PlaceInFileArea(TicInHand* t, const std::string& destination, bool* replaces_other) {
@@ -185,13 +185,11 @@ Placement PlaceInFileArea(TicInHand* t, const std::string& destination, bool* re
       StampNow(destination);
     return Placement::kMoved;
   }
-  if (moved.error == kDosFileExists) {
-    // The same name released again with new content (a nodelist, a monthly list).
-    *replaces_other = !HoldsSameData(destination, source);
-  } else if (moved.error != kDosInvalidFunction && moved.error != kDosNotSameDevice) {
-    LogIoError(moved.error, moved.path);
-    return Placement::kFailed;
-  }
+  // The same name released again with new content (a nodelist, a monthly list).
+  if (moved.error == kDosFileExists) *replaces_other = !HoldsSameData(destination, source);
+  // Any other refusal (no such renames here, another filesystem, a directory that
+  // lets us link or copy but not rename: sticky, another owner's file) takes the
+  // way of a link or a copy, which reports what fails there.
   FileStep placed = LinkOrCopy(source, destination);
   if (!placed.ok()) {
     LogIoError(placed.error, placed.path);

@@ -172,7 +172,7 @@ TEST(BsoTest, AMissingOrBusyOutboundLeavesTheTicInboundUntilTheNodeIsFree) {
 
 // Killed at random moments of forwarding many files to many downlinks, then run
 // to the end: every flow file holds whole lines only, each downlink's names every
-// file exactly once, and no busy flag of ours is left.
+// file exactly once, and no busy flag of ours (nor what they are made from) is left.
 TEST(BsoTest, KilledRunsLeaveNoHalfLineAndNoEntryTwice) {
   BsoSite site;
   const int kDownlinkCount = 10, kFiles = 8;
@@ -199,6 +199,8 @@ TEST(BsoTest, KilledRunsLeaveNoHalfLineAndNoEntryTwice) {
   ExpectEveryTicTossedAfterKills(site.inst, "wildcat/files/1/");
   std::vector<std::string> names = site.inst.Files("outbound");
   EXPECT_TRUE(Matching(names, ".*\\.bsy").empty());
+  // Nor the file our flags are made from, the killed runs' included.
+  EXPECT_TRUE(Matching(names, "\\.zkflag-.*").empty()) << names.size();
   for (int i = 0; i < kDownlinkCount; ++i) {
     char flow[16];
     std::snprintf(flow, sizeof flow, "00fa%04x.flo", 10 + i);
