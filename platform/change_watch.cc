@@ -55,9 +55,10 @@ using Kernel = FileWatch::Kernel;
 // The process's one inotify descriptor and its watches.
 class Watches {
  public:
+  // Never destroyed: a FileWatch may end after the static objects at exit.
   static Watches& Get() {
-    static Watches watches;
-    return watches;
+    static Watches* watches = new Watches;
+    return *watches;
   }
 
   std::mutex mutex;
