@@ -402,6 +402,7 @@ ForwardResult Forward(const ForwardContext& ctx, const AreaRecord& area,
   if (result.sent > 0 && !record.complete() && !record.MarkComplete())
     LogLine("! Unable to write forward record: " +
             ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
+  result.recorded = record.OnDisk();
   return result;
 }
 

@@ -100,6 +100,9 @@ struct ForwardResult {
   // downlink can be sent the file, ever; the caller moves the TIC to the bad
   // directory.
   bool name_unsendable = false;
+  // A forward record may stand in WorkDir (found, or written by this forward): the
+  // TIC's finish removes it. False when there was none and none was made.
+  bool recorded = true;
 };
 
 // The name a file is queued and forwarded under: the name it arrived under, or the

@@ -47,7 +47,10 @@ ForwardRecord ForwardRecord::Load(const std::string& work_dir, const std::string
   r.path_ = ForwardRecordPath(work_dir, dir, tic.TicName);
   r.header_ = HeaderOf(dir, tic);
   std::string text;
-  if (r.path_.empty() || ReadWholeFile(r.path_, &text) != kDosOk) return r;
+  if (r.path_.empty()) return r;
+  const int read = ReadWholeFile(r.path_, &text);
+  r.found_ = read != kDosFileNotFound;
+  if (read != kDosOk) return r;
   if (text.compare(0, r.header_.size(), r.header_) != 0) return r;  // another TIC's
   r.started_ = true;
   r.size_ = static_cast<int64_t>(text.size());

@@ -51,6 +51,10 @@ class ForwardRecord {
                             const TicRecord& tic);
 
   bool complete() const { return complete_; }
+  // Whether a file may stand at the record's path (Load found one, ours or another
+  // TIC's, or could not tell; or one was written since): only then has the TIC's
+  // finish a record to remove.
+  bool OnDisk() const { return found_ || started_; }
   bool Sent(const FidoAddress& downlink) const;
   // True when a send to `downlink` was begun and never noted as finished.
   bool CutShort(const FidoAddress& downlink) const;
@@ -73,6 +77,7 @@ class ForwardRecord {
   std::string path_;    // empty: nothing is recorded
   std::string header_;  // the lines that name the TIC
   bool started_ = false;  // the file holds our header
+  bool found_ = false;    // Load met a file at path_ (or could not tell)
   bool clean_end_ = true;  // the file ends with a whole line
   File out_;  // open for appending once the header is in place
   bool complete_ = false;

@@ -70,7 +70,9 @@ TEST(ForwardRecordTest, RemembersSendsOfTheSameTicOnly) {
     ForwardRecord r = ForwardRecord::Load(work.path(), "/in/", tic);
     EXPECT_FALSE(r.complete());
     EXPECT_FALSE(r.Sent(two));
+    EXPECT_FALSE(r.OnDisk());  // nothing to remove when the TIC is finished
     ASSERT_TRUE(r.MarkSent(two));
+    EXPECT_TRUE(r.OnDisk());
   }
   ForwardRecord again = ForwardRecord::Load(work.path(), "/in/", tic);
   EXPECT_TRUE(again.Sent(two));
@@ -85,6 +87,7 @@ TEST(ForwardRecordTest, RemembersSendsOfTheSameTicOnly) {
   TicRecord other = tic;
   other.Crc = "FFFFFFFF";
   EXPECT_FALSE(ForwardRecord::Load(work.path(), "/in/", other).Sent(two));
+  EXPECT_TRUE(ForwardRecord::Load(work.path(), "/in/", other).OnDisk());  // its file stands
   EXPECT_FALSE(ForwardRecord::Load(work.path(), "/secure/", tic).Sent(two));
 
   // A line cut short by a full disk was never noted, and the next one stands on a
@@ -104,6 +107,7 @@ TEST(ForwardRecordTest, RemembersSendsOfTheSameTicOnly) {
   // Without a work directory nothing is kept, and nothing fails.
   ForwardRecord none = ForwardRecord::Load("", "/in/", tic);
   EXPECT_TRUE(none.MarkSent(two));
+  EXPECT_FALSE(none.OnDisk());
   EXPECT_FALSE(ForwardRecord::Load("", "/in/", tic).Sent(two));
 }
 

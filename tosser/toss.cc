@@ -318,6 +318,14 @@ void FinishTic(const TicInHand& t, const AreaRecord& area, const std::string& fi
   NextTic();
 }
 
+// The BBS's record of file area `number`, through what the run keeps of FILEAREA.DAT.
+void ReadFileAreaOf(const TossContext& ctx, uint16_t number, FileAreaRecord* fa) {
+  if (ctx.file_areas)
+    ctx.file_areas->Read(ctx.config->WildCatHome, number, fa);
+  else
+    ReadFileArea(ctx.config->WildCatHome, number, fa);
+}
+
 // A file that came through an area with the duplicate check is recorded with the
 // toss, before its TIC goes: a rerun of the same TIC is recognised as such.
 void RecordSeen(const TicInHand& t, const AreaRecord& area, const std::string& path) {
@@ -340,14 +348,11 @@ void PassThrough(const TicInHand& t, const AreaRecord& area, const ForwardResult
 }
 
 // True when the TIC went into the run's batch (it is finished there).
-bool TossIntoFileArea(TicInHand* in_hand, const AreaRecord& area) {
+bool TossIntoFileArea(TicInHand* in_hand, const AreaRecord& area, bool forward_recorded) {
   const TicInHand& t = *in_hand;
   const ConfigRecord& config = *t.ctx.config;
   FileAreaRecord fa;
-  if (t.ctx.file_areas)
-    t.ctx.file_areas->Read(config.WildCatHome, area.WcFileArea, &fa);
-  else
-    ReadFileArea(config.WildCatHome, area.WcFileArea, &fa);
+  ReadFileAreaOf(t.ctx, area.WcFileArea, &fa);
   DisplayOf(t.ctx).ShowAreaLine(std::to_string(area.WcFileArea) + "- " + fa.AreaTitle);
   std::string source = t.FilePath();
   std::string area_dir = fa.AreaPath.empty() ? "" : AddBackslash(fa.AreaPath);
@@ -404,7 +409,7 @@ bool TossIntoFileArea(TicInHand* in_hand, const AreaRecord& area) {
                                          DescriptionOfFile(destination, dos_name,
                                                            area.AreaFlags, t.tic.Desc,
                                                            config.DizPlaceholders)),
-                         replaces_other, placement == Placement::kKept};
+                         replaces_other, placement == Placement::kKept, forward_recorded};
   RecordSeen(t, area, destination);
   if (t.ctx.batch) {
     t.ctx.batch->Add(std::move(entry));
@@ -441,7 +446,7 @@ void FinishFileAreaToss(const TossBatch::Entry& e, FileListing listing) {
   if (DeleteTicFile(t)) {
     if (e.inbound_kept && t.FilePath() != e.destination) DeleteInboundFile(t.FilePath());
     // The TIC is finished: the record of its forward has served.
-    RemoveForwardRecord(t.ctx.config->WorkDir, t.dir, t.tic.TicName);
+    if (e.forward_recorded) RemoveForwardRecord(t.ctx.config->WorkDir, t.dir, t.tic.TicName);
   }
   FinishTic(t, e.area, e.destination);
 }
@@ -714,7 +719,7 @@ bool TakeTossedCopy(TicInHand* t) {
       area.WcFileArea == 0)
     return false;
   FileAreaRecord fa;
-  ReadFileArea(t->ctx.config->WildCatHome, area.WcFileArea, &fa);
+  ReadFileAreaOf(t->ctx, area.WcFileArea, &fa);
   if (fa.AreaPath.empty()) return false;
   const std::string area_dir = AddBackslash(fa.AreaPath);
   auto placed = [t](const std::string& path) { return PlacedByThisTic(*t, path); };
@@ -813,7 +818,7 @@ bool ProcessTicSteps(const TossContext& ctx, const DirEntry& entry,
                                     t.text.empty() ? nullptr : &t.text);
   if (sent.name_unsendable) MoveToBadAndReport(t);
   if (!sent.go_on) return false;
-  if (area.WcFileArea != 0) return TossIntoFileArea(&t, area);
+  if (area.WcFileArea != 0) return TossIntoFileArea(&t, area, sent.recorded);
   PassThrough(t, area, sent);
   return false;
 }

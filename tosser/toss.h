@@ -70,6 +70,8 @@ class TossBatch {
     // The file was linked or copied into its area: the inbound copy is deleted
     // after the TIC. A file renamed there has left the inbound directory.
     bool inbound_kept = false;
+    // A forward record may stand for the TIC: it is removed with the TIC.
+    bool forward_recorded = true;
   };
 
   // What is left uncommitted when a batch goes (a run ended by a fatal error)

@@ -209,14 +209,17 @@ std::vector<bool> FileDatabase::AddFiles(const std::vector<FileRecord>& recs) {
   std::vector<std::pair<std::string, uint32_t>> words;
   for (size_t i = 0; i < recs.size(); ++i) {
     if (!added[i]) continue;
+    // The record as stored, decoded once for all its keys and words.
+    const FileRecord stored = Decoded(images[i].data());
     for (int k = 1; k <= KeyCount(); ++k) {
-      std::string key = StoredKey(k, images[i].data());
+      std::string key = BuildFileKey(k, stored);
+      key.resize(std::min(key.size(), kMaxKeyText));  // as StoredKey cuts it
       if (key.empty()) continue;
       AddKey(k, refs[i], key);
       if (!isam::IsamOK()) FatalError("Unable to add key to index!");
     }
     if (quick_index_)
-      ForEachNewRecordWord(Decoded(images[i].data()), [&](std::string_view w) {
+      ForEachNewRecordWord(stored, [&](std::string_view w) {
         words.emplace_back(std::string(w), refs[i]);
       });
     FilesAdded += 1;

@@ -376,17 +376,21 @@ IndexOutcome QuickIndex::InsertLocked(const std::string& word, uint32_t referenc
   const uint64_t size = static_cast<uint64_t>(file_size);
   uint64_t link = static_cast<uint64_t>(QuickIndexBucket(word)) * 4;
   if (link + 4 > size) return IndexOutcome::kLeftOut;
+  uint32_t node = 0;  // what `link` points at
+  {
+    uint8_t slot[4];
+    size_t got = 0;
+    if (ReadAt(link, slot, 4, &got) != kDosOk || got != 4)
+      return IndexOutcome::kLeftOut;
+    node = DecodeFixed32(slot);
+  }
   std::string parent;
   std::vector<PathStep> path;
   // Every node is at least 17 bytes past the bucket table, so a sound tree is
   // never deeper than this; a cycle in a damaged file stops here.
   const uint64_t max_steps = NodeCapacity(size);
   for (uint64_t step = 0; step <= max_steps; ++step) {
-    uint8_t slot[4];
     size_t got = 0;
-    if (ReadAt(link, slot, 4, &got) != kDosOk || got != 4)
-      return IndexOutcome::kLeftOut;
-    const uint32_t node = DecodeFixed32(slot);
     if (node == 0) {
       IndexOutcome outcome = AppendNode(link, word, parent, reference, size);
       if (outcome == IndexOutcome::kNewWord && path.size() > MaxDepth(size)) {
@@ -413,6 +417,8 @@ IndexOutcome QuickIndex::InsertLocked(const std::string& word, uint32_t referenc
     at.link = link;
     at.went_left = c < 0;
     link = node + (c < 0 ? qx::kLeft : qx::kRight);
+    // The link to follow was read with its node.
+    node = c < 0 ? at.left : at.right;
     parent = at.node.word;
     path.push_back(std::move(at));
   }
