@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/change_watch.h"
 #include "platform/dir.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -25,6 +26,10 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
 // appending from the first entry to CloseLog.
 std::string log_path;
 File log_file;
+// Whether another program renamed, removed or replaced the log since it was opened
+// (a rotation): the next entry then opens the name again.
+FileWatch log_name;
+bool log_followed = false;  // the watch follows the open file
 // The entries of an open batch (BeginLogBatch), not yet written.
 int batch_depth = 0;
 std::string batch_lines;
@@ -74,7 +79,11 @@ int CreateWithLines(const std::string& path, const std::string& lines) {
 // as shared as when it was opened for every entry.
 bool WriteToLog(const std::string& lines) {
   if (log_path.empty()) return false;
-  if (!log_file.IsOpen() && log_file.OpenAppend(log_path) != kDosOk) return false;
+  if (log_file.IsOpen() && (!log_followed || log_name.ChangedNow())) log_file.Close();
+  if (!log_file.IsOpen()) {
+    if (log_file.OpenAppend(log_path) != kDosOk) return false;
+    log_followed = FollowOpenFileByName(&log_name, log_path, log_file.fd());
+  }
   return log_file.AppendShared(lines.data(), lines.size()) == kDosOk;
 }
 
@@ -159,6 +168,7 @@ bool OpenLog(const std::string& path, std::string_view version,
   // A path with a NUL byte (a damaged configuration) would open a shorter name.
   WriteBatch();
   log_file.Close();
+  log_name.Stop();
   if (path.empty() || path.find('\0') != std::string::npos) {
     log_path.clear();
     return false;
@@ -201,6 +211,7 @@ void CloseLog() {
   batch_lines += Line("") + Line("End Time: " + NowText());
   WriteBatch();
   log_file.Close();
+  log_name.Stop();
 }
 
 void BeginLogBatch() { ++batch_depth; }

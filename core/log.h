@@ -7,7 +7,9 @@
 // the first entry to CloseLog (O_APPEND, so every entry lands whole at the end
 // whoever else writes), and each entry is one write under the deny-none sharing
 // lock taken for that write alone, so an exclusive holder still keeps us out
-// entry by entry. A logging failure never stops a run; an entry that cannot be
+// entry by entry. A log that another program renamed, removed or replaced (a
+// rotation) is opened again by its name before the next entry, which so lands in
+// the file under the log's name, as when every entry opened it. A logging failure never stops a run; an entry that cannot be
 // written is dropped. Lines end in CR LF; text is CP437.
 // Failures before the activity log can be used go to ERROR.LOG in the home
 // directory. The log path and its open file are the one piece of state here:

@@ -259,6 +259,31 @@ TEST(ActivityLogTest, KeptOpenLogSharesTheFileEntryByEntry) {
   EXPECT_EQ(text.find("lost"), std::string::npos);
 }
 
+// A log rotated by another program in the middle of a run (renamed and made anew,
+// removed, replaced): the next entry lands in the file that has the log's name, and
+// one whose name holds no file is dropped, as when every entry opened the log.
+TEST(ActivityLogTest, ARotatedLogGetsTheNextEntriesUnderItsName) {
+  TempDir dir;
+  std::string path = dir / "ZELKOR.LOG";
+  WriteFile(path, "");
+  ASSERT_TRUE(OpenLog(path, "v", {}));
+  LogLine("* one");
+  ASSERT_EQ(rename(path.c_str(), (dir / "ZELKOR.1").c_str()), 0);
+  WriteFile(path, "");
+  LogLine("* two");
+  ASSERT_EQ(rename(path.c_str(), (dir / "ZELKOR.2").c_str()), 0);
+  LogLine("* lost");  // nothing under the name
+  WriteFile(dir / "NEW", "theirs\r\n");
+  ASSERT_EQ(rename((dir / "NEW").c_str(), path.c_str()), 0);
+  LogLine("* three");
+  CloseLog();
+  EXPECT_NE(ReadFileOrEmpty(dir / "ZELKOR.1").find("   * one\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFileOrEmpty(dir / "ZELKOR.1").find("two"), std::string::npos);
+  EXPECT_EQ(ReadFileOrEmpty(dir / "ZELKOR.2"), "   * two\r\n");
+  const std::string text = MaskTimes(ReadFileOrEmpty(path));
+  EXPECT_EQ(text, "theirs\r\n   * three\r\n\r\nEnd Time: T\r\n");
+}
+
 TEST(ErrorLogTest, CreatesThenAppendsEntries) {
   TempDir dir;
   std::string path = dir / "ERROR.LOG";

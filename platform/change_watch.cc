@@ -2,6 +2,7 @@
 
 #include "platform/change_watch.h"
 
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -115,6 +116,14 @@ class Watches {
 };
 
 }  // namespace
+
+bool FollowOpenFileByName(FileWatch* watch, const std::string& path, int fd) {
+  watch->WatchPath(path, WatchFor::kName);
+  watch->ChangedNow();
+  struct stat opened, named;
+  return watch->Following() && fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
 
 bool ReadChangeEvents(int fd, const std::function<void(const inotify_event&)>& on_event) {
   alignas(inotify_event) char buf[16384];

@@ -79,6 +79,12 @@ class FileWatch {
   bool fresh_ = true;        // nothing answered yet since the watch began
 };
 
+// For a file kept open under its name: starts `watch` following `path` by name
+// (kName) and takes its first answer; true when the name still holds the open file
+// `fd` (nobody renamed it between the open and the watch), so that the watch's
+// answers are about that file.
+bool FollowOpenFileByName(FileWatch* watch, const std::string& path, int fd);
+
 // Reads every event queued on the inotify descriptor `fd` (opened non-blocking),
 // handing each to `on_event`; false when a read failed (then nothing known about
 // what was watched can be trusted).

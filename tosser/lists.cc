@@ -3,7 +3,6 @@
 #include "tosser/lists.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,14 +61,8 @@ int RunLaterList::Append(const std::string& path, const std::string& line, bool*
     if (opened) *opened = fd_ >= 0;
     if (fd_ < 0) return DosErrorFromErrno(errno, true);
     path_ = path;
-    // Followed from now on: kept open only when the name still holds the file
-    // that was opened (nobody renamed it in between).
-    watch_.WatchPath(path, WatchFor::kName);
-    watch_.ChangedNow();
-    struct stat opened_st, named_st;
-    keep_ = watch_.Following() && fstat(fd_, &opened_st) == 0 &&
-            stat(path.c_str(), &named_st) == 0 && opened_st.st_dev == named_st.st_dev &&
-            opened_st.st_ino == named_st.st_ino;
+    // Kept open only when the watch follows the file that was opened.
+    keep_ = FollowOpenFileByName(&watch_, path, fd_);
   } else if (opened) {
     *opened = true;
   }
