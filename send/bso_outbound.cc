@@ -499,7 +499,7 @@ bool BsoOutbound::ReadFlowFiles(std::set<std::string>* wanted, WantedAnswer* ans
       return false;
     }
     Forget(flow);  // read afresh: the mailer may have sent lines since
-    const std::set<std::string>& paths = FlowNow(flow).waiting;
+    const std::unordered_set<std::string>& paths = FlowNow(flow).waiting;
     wanted->insert(paths.begin(), paths.end());
   }
   return true;

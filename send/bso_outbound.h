@@ -33,6 +33,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,7 +168,7 @@ class BsoOutbound : public Outbound {
   struct FlowState {
     // The file as it was when `waiting` was read or appended to.
     FlowStamp stamp;
-    std::set<std::string> waiting;
+    std::unordered_set<std::string> waiting;  // paths: looked up once a send
     bool ends_in_newline = true;  // then: a line of ours starts a line of its own
     long long size = -1;          // as last looked at; -1: no such file
     AppendHandle handle;          // open on the file of `stamp`, or not open
