@@ -67,9 +67,18 @@ class Watches {
   bool round_read = false;  // the events were read in this round
   uint64_t lost = 0;        // reports of lost events
 
+  // False once the kernel refused the descriptor (the per-user limit of inotify
+  // instances): then nothing is followed, and nothing is tried again.
+  bool Available() {
+    if (fd_ < 0 && !refused_) {
+      fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      refused_ = fd_ < 0;
+    }
+    return fd_ >= 0;
+  }
+
   std::shared_ptr<Kernel> Add(const std::string& path, uint32_t mask) {
-    if (fd_ < 0) fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return nullptr;
+    if (!Available()) return nullptr;
     // A file already watched keeps its watch, which then reports both kinds.
     int wd = inotify_add_watch(fd_, path.c_str(), mask | IN_MASK_ADD);
     if (wd < 0) return nullptr;
@@ -112,6 +121,7 @@ class Watches {
   }
 
   int fd_ = -1;
+  bool refused_ = false;
   std::map<int, std::shared_ptr<Kernel>> by_wd_;
 };
 
@@ -176,7 +186,8 @@ void FileWatch::Follow() {
   Watches& watches = Watches::Get();
   watches.Release(kernel_);
   kernel_.reset();
-  if (path_.empty() || path_[0] != '/' || !OnLocalFilesystem(path_)) return;
+  if (path_.empty() || path_[0] != '/' || !watches.Available() || !OnLocalFilesystem(path_))
+    return;
   kernel_ = watches.Add(path_, name_only_ ? kNameEvents : kContentEvents);
 }
 

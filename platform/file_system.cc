@@ -126,14 +126,18 @@ int FileSystem::CreateUnnamed(const std::string& dir, int* fd) {
 }
 
 int FileSystem::LinkUnnamed(int fd, const std::string& path) {
-  // Through /proc any process may name its own unnamed file; naming the
-  // descriptor itself (AT_EMPTY_PATH) needs a capability, so it comes second, for
-  // systems without /proc.
+  // Naming the descriptor itself (AT_EMPTY_PATH) spares the walk through /proc;
+  // older kernels allow it only with a capability and answer ENOENT, and from then
+  // on the process names its files through /proc, which any process may do for
+  // its own.
+  static std::atomic<bool> by_descriptor{true};
+  if (by_descriptor.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return kDosOk;
+    if (errno == EEXIST) return kDosFileExists;
+    if (errno == ENOENT || errno == EPERM) by_descriptor.store(false, std::memory_order_relaxed);
+  }
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
-    return kDosOk;
-  if (errno == ENOENT &&
-      ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
     return kDosOk;
   switch (errno) {
     case EEXIST:

@@ -2,6 +2,7 @@
 
 #include "send/bso_outbound.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,13 +100,22 @@ bool LeftByEndedRun(const std::string& path) {
   return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-// The size and modification time of a flow file, which tell whether the mailer
-// has changed it since we last read it (it marks sent lines in place: same size).
-std::pair<long long, long long> StampOf(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return {-1, 0};
-  return {static_cast<long long>(st.st_size),
-          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+// At most this many flow files are kept open between sends.
+constexpr int kMaxAppendHandles = 256;
+
+}  // namespace
+
+namespace {
+
+template <typename Stamp>
+Stamp StampFrom(const struct stat& st) {
+  Stamp stamp;
+  stamp.size = static_cast<long long>(st.st_size);
+  stamp.mtime_ns =
+      static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  return stamp;
 }
 
 }  // namespace
@@ -287,15 +297,33 @@ BusyFlag::Claim BsoOutbound::TakeFlag(BusyFlag* flag, bool quiet_failure) {
   return claim;
 }
 
+BsoOutbound::AppendHandle& BsoOutbound::AppendHandle::operator=(
+    AppendHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void BsoOutbound::AppendHandle::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 BsoOutbound::FlowState& BsoOutbound::FlowNow(const std::string& flow_path) {
   FlowState& state = flows_[flow_path];
-  const std::pair<long long, long long> stamp = StampOf(flow_path);
-  state.size = stamp.first;
-  if (state.stamp == stamp && stamp.first >= 0) return state;
+  FlowStamp stamp;
+  struct stat st;
+  if (::stat(flow_path.c_str(), &st) == 0) stamp = StampFrom<FlowStamp>(st);
+  state.size = stamp.size;
+  if (state.stamp == stamp && stamp.size >= 0) return state;
+  if (state.handle.fd() >= 0) --handles_;
   state = FlowState{};
-  state.size = stamp.first;
+  state.size = stamp.size;
   std::string text;
-  if (stamp.first >= 0 && ReadWholeFile(flow_path, &text) == kDosOk) {
+  if (stamp.size >= 0 && ReadWholeFile(flow_path, &text) == kDosOk) {
     std::vector<std::string> odd;
     std::vector<std::string> paths = FlowFilePaths(text, &odd);
     state.waiting.insert(paths.begin(), paths.end());
@@ -383,31 +411,63 @@ bool BsoOutbound::Send(const NodeRecord& node, const std::vector<std::string>& f
                    f.compare(0, config_.OutboundTicDir.size(), config_.OutboundTicDir) == 0;
     text += (own_tic ? "^" : "") + f + "\n";
   }
-  if (int err = AppendToFile(flow, text)) {
+  if (int err = AppendToFlow(flow, state, text)) {
     // Nothing half-written stays behind: the file is cut back to what it held.
     if (before < 0)
       DeleteFile(flow);
     else if (::truncate(flow.c_str(), before) != 0)
       LogLine("! Unable to cut back flow file " + flow);
-    flows_.erase(flow);
+    Forget(flow);
     ConsoleLine("Unable to write flow file " + flow);
     LogLine("! Unable to write flow file " + flow);
     LogIoError(err, flow);
     return false;
   }
-  state.stamp = StampOf(flow);
-  state.size = state.stamp.first;
   state.waiting.insert(files.begin(), files.end());
   state.ends_in_newline = true;
   receipt->items = {flow, text};
   return true;
 }
 
+int BsoOutbound::AppendToFlow(const std::string& flow, FlowState& state,
+                              const std::string& text) {
+  // The stamp of FlowNow is the file under the name now (we hold its flag): a
+  // handle kept on that file appends to it.
+  if (state.handle.fd() < 0 || state.stamp.size < 0) {
+    if (state.handle.fd() >= 0) --handles_;
+    if (handles_ >= kMaxAppendHandles) {
+      for (auto& [path, other] : flows_) other.handle.Close();
+      handles_ = 0;
+    }
+    int fd = ::open(flow.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      state.handle.Close();
+      return DosErrorFromErrno(errno, true);
+    }
+    state.handle.Adopt(fd);
+    ++handles_;
+  }
+  if (int err = CurrentFileSystem().Write(state.handle.fd(), text.data(), text.size()))
+    return err;
+  struct stat st;
+  if (::fstat(state.handle.fd(), &st) != 0) return DosErrorFromErrno(errno, true);
+  state.stamp = StampFrom<FlowStamp>(st);
+  state.size = state.stamp.size;
+  return kDosOk;
+}
+
+void BsoOutbound::Forget(const std::string& flow) {
+  auto it = flows_.find(flow);
+  if (it == flows_.end()) return;
+  if (it->second.handle.fd() >= 0) --handles_;
+  flows_.erase(it);
+}
+
 void BsoOutbound::TakeBack(const SendReceipt& receipt) {
   if (receipt.items.size() != 2) return;
   const std::string& flow = receipt.items[0];
   const std::string& lines = receipt.items[1];
-  flows_.erase(flow);
+  Forget(flow);
   BusyFlag flag(BusyFlagPath(flow));
   if (TakeFlag(&flag) != BusyFlag::Claim::kClaimed) return;
   std::string text;
@@ -438,8 +498,8 @@ bool BsoOutbound::ReadFlowFiles(std::set<std::string>* wanted, WantedAnswer* ans
       answer->log_line = "! Flow file " + flow + " is busy: nothing deleted";
       return false;
     }
-    flows_.erase(flow);  // read afresh: the mailer may have sent lines since
-    const std::set<std::string>& paths = FlowNow(flow).waiting;
+    Forget(flow);  // read afresh: the mailer may have sent lines since
+    const std::unordered_set<std::string>& paths = FlowNow(flow).waiting;
     wanted->insert(paths.begin(), paths.end());
   }
   return true;

@@ -33,6 +33,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,13 +138,46 @@ class BsoOutbound : public Outbound {
   void DropFlagModel();
   bool ReadFlowFiles(std::set<std::string>* wanted, WantedAnswer* answer);
 
+  // What tells whether a flow file changed since we last read or appended to it:
+  // the mailer marks sent lines in place (same size), removes or replaces the file.
+  struct FlowStamp {
+    long long size = -1;  // -1: no such file
+    long long mtime_ns = 0;
+    unsigned long long device = 0, inode = 0;
+    bool operator==(const FlowStamp&) const = default;
+  };
+  // A flow file kept open for appending while it is the file under its name.
+  class AppendHandle {
+   public:
+    AppendHandle() = default;
+    ~AppendHandle() { Close(); }
+    AppendHandle(AppendHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    AppendHandle& operator=(AppendHandle&& other) noexcept;
+    AppendHandle(const AppendHandle&) = delete;
+    AppendHandle& operator=(const AppendHandle&) = delete;
+    int fd() const { return fd_; }
+    void Adopt(int fd) {
+      Close();
+      fd_ = fd;
+    }
+    void Close();
+
+   private:
+    int fd_ = -1;
+  };
   struct FlowState {
-    // The file's size and modification time when `waiting` was read or appended to.
-    std::pair<long long, long long> stamp{-1, 0};
-    std::set<std::string> waiting;
+    // The file as it was when `waiting` was read or appended to.
+    FlowStamp stamp;
+    std::unordered_set<std::string> waiting;  // paths: looked up once a send
     bool ends_in_newline = true;  // then: a line of ours starts a line of its own
     long long size = -1;          // as last looked at; -1: no such file
+    AppendHandle handle;          // open on the file of `stamp`, or not open
   };
+  // Appends `text` to `flow` through its kept handle where it is still the file
+  // under that name, else through a new one; *stamp is the file after the write.
+  int AppendToFlow(const std::string& flow, FlowState& state, const std::string& text);
+  // Drops what is kept of `flow` (read afresh next time).
+  void Forget(const std::string& flow);
   // The unsent paths of a flow file, read once and kept while only we append.
   FlowState& FlowNow(const std::string& flow_path);
   const ConfigRecord& config_;
@@ -154,6 +188,7 @@ class BsoOutbound : public Outbound {
   bool flag_model_refused_ = false;
   std::map<std::pair<uint64_t, char>, NodeFiles> node_files_;
   std::map<std::string, FlowState> flows_;
+  int handles_ = 0;  // flow files kept open
   std::set<std::string> busy_;  // flags found busy in this run
 };
 

@@ -11,6 +11,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #include "db/nodedb.h"
@@ -206,6 +207,16 @@ TEST_F(BsoOutboundTest, ChangesBetweenTwoSendsOfARunAreSeen) {
   test::WriteFile(config_.OutboundDir + "00fa0002.flo", file + "\n/q/CUT");
   ASSERT_TRUE(out.Send(node_, {config_.QueueDir + "B.ZIP"}, &receipt));
   EXPECT_EQ(Flow(), file + "\n/q/CUT\n" + config_.QueueDir + "B.ZIP\n");
+  // The mailer has sent everything and removed the flow file, or put another in
+  // its place: the next line goes into the file under the name.
+  test::DeleteFileAt(config_.OutboundDir + "00fa0002.flo");
+  ASSERT_TRUE(out.Send(node_, {config_.QueueDir + "C.ZIP"}, &receipt));
+  EXPECT_EQ(Flow(), config_.QueueDir + "C.ZIP\n");
+  test::WriteFile(root_ / "new.flo", "~" + config_.QueueDir + "C.ZIP\n");
+  ASSERT_EQ(::rename((root_ / "new.flo").c_str(), (config_.OutboundDir + "00fa0002.flo").c_str()),
+            0);
+  ASSERT_TRUE(out.Send(node_, {config_.QueueDir + "D.ZIP"}, &receipt));
+  EXPECT_EQ(Flow(), "~" + config_.QueueDir + "C.ZIP\n" + config_.QueueDir + "D.ZIP\n");
   // The mailer has sent everything and removed the zone's directory: made again.
   std::filesystem::remove_all(root_ / "outbound.003");
   ASSERT_TRUE(out.Send(point, {file}, &receipt));
