@@ -3,15 +3,19 @@
 #include "platform/change_watch.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/dir.h"
 #include "testing/test_support.h"
 
 namespace zk {
@@ -161,6 +165,40 @@ TEST_F(FileWatchTest, WhatCannotBeFollowedAlwaysAnswersYes) {
   EXPECT_TRUE(missing.Changed());
   if (!missing.Following()) GTEST_SKIP() << "no change events on this filesystem";
   EXPECT_FALSE(missing.Changed());
+}
+
+// A process that the kernel refuses an inotify descriptor (here it has no free
+// descriptor left; the per-user limit of instances acts the same): its watches
+// answer "yes", and directory searches find what another program adds.
+TEST_F(FileWatchTest, WithoutAnInotifyDescriptorFilesAreReadAfreshEveryTime) {
+  test::WriteFile(dir / "Other.Zip", "x");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit few = {64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(2);
+    std::vector<int> taken;
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+    FileWatch watch;
+    watch.WatchPath(path, WatchFor::kContent);
+    // Searched twice: the second search would keep the directory's names.
+    ResolveName(dir.path(), "OTHER.ZIP");
+    ResolveName(dir.path(), "OTHER.ZIP");
+    if (watch.Following()) _exit(3);  // the process had its descriptor already
+    bool ok = watch.Changed() && watch.Changed();
+    for (int fd : taken) close(fd);
+    test::WriteFile(path, "changed");
+    ok = ok && watch.Changed();
+    ok = ok && ResolveName(dir.path(), "OTHER.ZIP") == dir / "Other.Zip";
+    test::WriteFile(dir / "other.zip.NEW", "y");
+    ok = ok && ResolveName(dir.path(), "OTHER.ZIP.new") == dir / "other.zip.NEW";
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "the test process watched files before";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
