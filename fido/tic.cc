@@ -100,9 +100,14 @@ std::string* TextField(TicRecord* rec, size_t row) {
 }
 
 void StoreKeywordLine(std::string_view line, TicRecord* rec) {
+  if (line.empty()) return;
+  // Rows whose keyword starts with another letter are passed over unread.
+  const unsigned char first = UpCaseChar(static_cast<unsigned char>(line[0]));
   for (size_t row = 0; row < std::size(kTicKeywords); ++row) {
     const TicKeyword& k = kTicKeywords[row];
-    if (!StartsWithKeyword(line, std::string_view(k.keyword, k.compare_length))) continue;
+    if (static_cast<unsigned char>(k.keyword[0]) != first ||
+        !StartsWithKeyword(line, std::string_view(k.keyword, k.compare_length)))
+      continue;
     std::string_view value = line.size() >= k.value_column
                                  ? line.substr(k.value_column - 1)
                                  : std::string_view();

@@ -2,6 +2,8 @@
 
 #include "fido/tic_lines.h"
 
+#include <algorithm>
+
 #include "platform/dos_error.h"
 
 namespace zk {
@@ -38,22 +40,33 @@ bool TicLineReader::Next(std::string* line) {
       ended_ = true;
       return started;
     }
-    char c = data_[pos_++];
     if (skip_lf_) {
       skip_lf_ = false;
-      if (c == '\n') continue;
+      if (data_[pos_] == '\n') {
+        ++pos_;
+        continue;
+      }
     }
+    // The run of the line's characters up to its end (or the end of the block),
+    // taken at once; a line is kept to its first kTicLineMax characters.
+    size_t end = pos_;
+    while (end < data_.size() && data_[end] != '\r' && data_[end] != '\n' &&
+           data_[end] != kCtrlZ)
+      ++end;
+    if (end > pos_) {
+      started = true;
+      const size_t room = line->size() < kTicLineMax ? kTicLineMax - line->size() : 0;
+      line->append(data_.data() + pos_, std::min(room, end - pos_));
+      pos_ = end;
+    }
+    if (pos_ >= data_.size()) continue;  // the line goes on in the next block
+    const char c = data_[pos_++];
     if (c == kCtrlZ) {
       ended_ = true;
       return started;
     }
-    if (c == '\r') {
-      skip_lf_ = true;
-      return true;
-    }
-    if (c == '\n') return true;
-    started = true;
-    if (line->size() < kTicLineMax) line->push_back(c);
+    if (c == '\r') skip_lf_ = true;
+    return true;
   }
 }
 

@@ -226,6 +226,33 @@ TEST(TicLineReaderTest, LineEndsCtrlZAndLongLines) {
   }
 }
 
+// Read from a file in blocks: lines and line ends that straddle a block boundary
+// come out as from the same bytes in memory.
+TEST(TicLineReaderTest, LinesAcrossReadBlocksAsInMemory) {
+  test::TempDir dir;
+  const size_t block = 16 * 1024;
+  const std::string texts[] = {
+      std::string(block - 1, 'x') + "\r\nb\r\n",         // CR ends a block, LF starts the next
+      std::string(block - 3, 'x') + "\r\n" + std::string(40, 'y') + "\nz",
+      "Area A\r\n" + std::string(block, 'd') + "\r\nFile F\r\n",  // a line over a block
+      std::string(2 * block - 1, 'q') + "\x1A\r\nArea X\r\n",  // Ctrl-Z after a block
+  };
+  for (const std::string& text : texts) {
+    test::WriteFile(dir / "T.TIC", text);
+    File file;
+    ASSERT_EQ(kDosOk, file.Open(dir / "T.TIC", ShareMode::kReadOnly));
+    TicLineReader from_file(&file), from_memory(text);
+    std::string a, b;
+    for (int n = 0;; ++n) {
+      const bool more = from_file.Next(&a);
+      ASSERT_EQ(more, from_memory.Next(&b)) << n;
+      if (!more) break;
+      EXPECT_EQ(a, b) << n;
+      EXPECT_LE(a.size(), kTicLineMax);
+    }
+  }
+}
+
 class TicFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(OpenLog(dir_ / "ZELKOR.LOG", "1.0.g2", {})); }

@@ -361,17 +361,24 @@ int IndexFile::Descend(int key_nr, std::string_view key, uint32_t ref,
 
 int IndexFile::Insert(int key_nr, std::string_view key, uint32_t ref) {
   IxKey& k = header_.keys[key_nr - 1];
-  if (!k.descriptor.duplicates) {
-    Entry e;
-    int st = First(key_nr, key, 0, false, &e);
-    if (st == kOk && e.key == key) return kDuplicateKey;
-    if (st != kOk && st != kNoMoreEntries) return st;
-  }
   std::vector<PathStep> path;
   Page leaf;
   if (int st = Descend(key_nr, key, ref, &path, &leaf)) return st;
   int pos = leaf.LowerBound(key, ref, false);
   if (pos < leaf.count() && leaf.Compare(pos, key, ref) == 0) return kDuplicateKey;
+  if (!k.descriptor.duplicates) {
+    // Another entry of the key text sits right beside the new one: in this leaf,
+    // or, at an end of the leaf with a neighbour there, where the walk from the
+    // key's first entry finds it (across emptied leaves too).
+    if ((pos > 0 && leaf.key(pos - 1) == key) || (pos < leaf.count() && leaf.key(pos) == key))
+      return kDuplicateKey;
+    if ((pos == 0 && leaf.link2() != 0) || (pos == leaf.count() && leaf.link1() != 0)) {
+      Entry e;
+      int st = First(key_nr, key, 0, false, &e);
+      if (st == kOk && e.key == key) return kDuplicateKey;
+      if (st != kOk && st != kNoMoreEntries) return st;
+    }
+  }
   leaf.InsertAt(pos, key, ref, 0);
   uint32_t leaf_nr = path.back().page;
   if (leaf.count() > leaf.capacity()) {

@@ -114,7 +114,9 @@ class ModelTest : public ::testing::TestWithParam<bool> {
     if (model_.KeyTaken(r.keys[0])) {
       uint32_t ref = 0;
       EXPECT_EQ(kOk, fb_->FindKey(1, r.keys[0], &ref));
+      // The taken key with a reference above and (mostly) below the one it has.
       EXPECT_EQ(kDuplicateKey, fb_->AddKey(1, 999999, r.keys[0]));
+      EXPECT_EQ(kDuplicateKey, fb_->AddKey(1, 1, r.keys[0]));
       return;
     }
     uint32_t ref = 0;

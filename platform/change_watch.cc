@@ -26,31 +26,6 @@ namespace {
 constexpr uint32_t kNameEvents = IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
 constexpr uint32_t kContentEvents = kNameEvents | IN_MODIFY;
 
-// Filesystems whose every change passes through this machine's kernel, and so
-// through its change events. Others (network filesystems, FUSE) are read afresh.
-bool OnLocalFilesystem(const std::string& path) {
-  struct statfs fs;
-  if (statfs(path.c_str(), &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x58465342:  // xfs
-    case 0x9123683E:  // btrfs
-    case 0x01021994:  // tmpfs
-    case 0x858458F6:  // ramfs
-    case 0xF2F52010:  // f2fs
-    case 0x2FC12FC1:  // zfs
-    case 0xCA451A4E:  // bcachefs
-    case 0x52654973:  // reiserfs
-    case 0x3153464A:  // jfs
-    case 0x794C7630:  // overlayfs
-    case 0x4D44:      // vfat
-    case 0x2011BAB0:  // exfat
-      return true;
-    default:
-      return false;
-  }
-}
-
 using Kernel = FileWatch::Kernel;
 
 // The process's one inotify descriptor and its watches.
@@ -126,6 +101,29 @@ class Watches {
 };
 
 }  // namespace
+
+bool OnLocalFilesystem(const std::string& path) {
+  struct statfs fs;
+  if (statfs(path.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+    case 0xCA451A4E:  // bcachefs
+    case 0x52654973:  // reiserfs
+    case 0x3153464A:  // jfs
+    case 0x794C7630:  // overlayfs
+    case 0x4D44:      // vfat
+    case 0x2011BAB0:  // exfat
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool FollowOpenFileByName(FileWatch* watch, const std::string& path, int fd) {
   watch->WatchPath(path, WatchFor::kName);

@@ -79,6 +79,11 @@ class FileWatch {
   bool fresh_ = true;        // nothing answered yet since the watch began
 };
 
+// Whether `path` lies on a filesystem whose every change passes through this
+// machine's kernel, and so through its change events. Network filesystems and FUSE
+// do not (another machine changes them unseen): what lies there is read afresh.
+bool OnLocalFilesystem(const std::string& path);
+
 // For a file kept open under its name: starts `watch` following `path` by name
 // (kName) and takes its first answer; true when the name still holds the open file
 // `fd` (nobody renamed it between the open and the watch), so that the watch's

@@ -144,7 +144,8 @@ std::string LowerText(std::string_view text) {
 // receives one file per TIC), kept in memory and kept true by the kernel's change
 // events for them, which are read before every answer. Anything unforeseen (lost
 // events, a watch ended, a failed read) drops what is kept; the next search then
-// reads the directory. Only absolute directories, and at most kMaxDirs.
+// reads the directory. Only absolute directories on a local filesystem, and at
+// most kMaxDirs.
 class KeptDirNames {
  public:
   static KeptDirNames& Get() {
@@ -186,8 +187,20 @@ class KeptDirNames {
     if (prefix.empty() || prefix[0] != '/' || dirs_.size() >= kMaxDirs) return false;
     if (searched_.size() > 256) searched_.clear();
     if (++searched_[prefix] < 2) return false;
-    if (fd_ < 0) fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // Once the kernel refused the descriptor (the per-user limit of inotify
+    // instances) nothing is kept, and nothing is tried again.
+    if (fd_ < 0 && !refused_) {
+      fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      refused_ = fd_ < 0;
+    }
     if (fd_ < 0) return false;
+    // Names another machine adds or removes (a network filesystem) give no events
+    // here: such a directory is searched on the disk every time (and its count set
+    // so far back that it is not looked at again).
+    if (!OnLocalFilesystem(prefix)) {
+      searched_[prefix] = INT_MIN;
+      return false;
+    }
     int wd = inotify_add_watch(fd_, prefix.c_str(),
                                IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                    IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
@@ -251,6 +264,7 @@ class KeptDirNames {
 
   std::mutex mutex_;
   int fd_ = -1;
+  bool refused_ = false;
   std::map<int, Names> dirs_;              // by watch
   std::map<std::string, int> prefixes_;    // directory -> watch
   std::map<std::string, int> searched_;    // directory -> searches before it is kept

@@ -26,10 +26,15 @@ int SignificantBits(uint32_t v) { return 32 - std::countl_zero(v); }
 class BitWriter {
  public:
   explicit BitWriter(std::vector<uint8_t>* out) : out_(out) {}
+  // The low `bits` bits of `value`, least significant first, a byte's share at a time.
   void Put(uint32_t value, int bits) {
-    for (int i = 0; i < bits; ++i, ++pos_) {
+    for (int i = 0; i < bits;) {
+      const int shift = static_cast<int>(pos_ % 8), take = std::min(8 - shift, bits - i);
       if (pos_ / 8 >= out_->size()) out_->push_back(0);
-      if ((value >> i) & 1) (*out_)[pos_ / 8] |= static_cast<uint8_t>(1u << (pos_ % 8));
+      const uint32_t part = (value >> i) & ((1u << take) - 1);
+      (*out_)[pos_ / 8] |= static_cast<uint8_t>(part << shift);
+      i += take;
+      pos_ += static_cast<size_t>(take);
     }
   }
 

@@ -133,7 +133,9 @@ TEST(BackReference, RecordSizes) {
   struct Case {
     uint32_t previous, distance;
     size_t size;
-  } cases[] = {{5, 1000, 3}, {1, 1, 2}, {0x7FFFFFFF, 0x7FFFFFFF, 9}, {255, 16384, 4}};
+  } cases[] = {{5, 1000, 3},   {1, 1, 2},      {0x7FFFFFFF, 0x7FFFFFFF, 9},
+               {255, 16384, 4}, {3, 7, 2},      {1000, 5, 3},
+               {0x12345, 0x6789, 5}};
   for (const Case& c : cases) {
     Bytes out;
     ASSERT_TRUE(EncodeBackReference({c.previous, c.distance}, &out));

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -271,6 +272,77 @@ TEST(ZelkorRunTest, AFatalDatabaseErrorMidRunIsLoggedBeforeTheExitLines) {
       << inst.Log();
   EXPECT_TRUE(FileExistsAt(inst / "inbound/HELLO.TIC"));
   EXPECT_EQ(inst.ConfigBytes(), before);
+}
+
+// A fatal error of the database layer at the second TIC (its sender's record is in
+// a free slot of ALLNODES.DAT), while the first TIC waits in its batch (its file
+// moved into the area, not yet listed): the log still gets the first TIC's lines
+// before the fatal one, and once the database is mended the next run finishes
+// both TICs, the first from its area.
+TEST(ZelkorRunTest, AFatalErrorInTheMiddleOfABatchLosesNeitherItsLinesNorItsFiles) {
+  Installation inst;
+  ASSERT_EQ(inst.AddNode("2:250/1", "SECRET"), 1);
+  ASSERT_EQ(inst.AddNode("2:250/2", "SECRET"), 2);
+  ASSERT_EQ(inst.AddArea("TESTAREA", 1, "1,2", ""), 1);
+  TicFields first, second;
+  first.file = "FIRST.ZIP";
+  second.file = "SECOND.ZIP";
+  second.from = second.origin = "2:250/2";
+  inst.DropTic("inbound/", "A.TIC", first, "first data");
+  inst.DropTic("inbound/", "B.TIC", second, "second data");
+  const std::string nodes_path = inst / "data/ALLNODES.DAT";
+  const std::string sound = ReadFileOrEmpty(nodes_path);
+  {
+    std::string dat = sound;
+    const size_t slot = dat.size() / 3 * 2;  // the header and two records: the second
+    dat.replace(slot, 4, std::string("\0\0\0\x80", 4));  // its slot is free
+    WriteFile(nodes_path, dat);
+  }
+  RunResult r = inst.Zelkor({"FILE"});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string fatal =
+      "Fatal Error - Node DATABASE : Unable to read database! Code - 10140";
+  ASSERT_TRUE(Contains(r.out, fatal)) << r.out;
+  const std::string log = inst.Log();
+  const size_t first_at = log.find("   * Current Tic File: A.TIC\r\n");
+  const size_t second_at = log.find("   * Current Tic File: B.TIC\r\n");
+  const size_t fatal_at = log.find("   ! " + fatal + "\r\n");
+  ASSERT_NE(first_at, std::string::npos) << log;
+  ASSERT_NE(second_at, std::string::npos) << log;
+  ASSERT_NE(fatal_at, std::string::npos) << log;
+  EXPECT_LT(first_at, second_at);
+  EXPECT_LT(second_at, fatal_at);
+  EXPECT_TRUE(Contains(log.substr(first_at, second_at - first_at), "Area: TESTAREA")) << log;
+  // The first TIC waits inbound with its file in its area (or it is fully tossed,
+  // when the batch's second was up before the second TIC); the second waits with
+  // its file.
+  const bool first_waits = FileExistsAt(inst / "inbound/A.TIC");
+  EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/files/1/FIRST.ZIP"), "first data");
+  if (!first_waits) {
+    EXPECT_EQ(JsonLines(inst.Admin({"dump", "files", "1"})).size(), 1u);
+  }
+  EXPECT_TRUE(FileExistsAt(inst / "inbound/B.TIC"));
+  EXPECT_EQ(ReadFileOrEmpty(inst / "inbound/SECOND.ZIP"), "second data");
+
+  WriteFile(nodes_path, sound);
+  r = inst.Zelkor({"FILE"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(inst.Files("inbound").empty()) << inst.Log();
+  EXPECT_TRUE(inst.Files("badtic").empty()) << inst.Log();
+  std::vector<std::string> listed;
+  for (const std::string& f : JsonLines(inst.Admin({"dump", "files", "1"})))
+    listed.push_back(JsonField(f, "FileName"));
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"FIRST.ZIP", "SECOND.ZIP"})) << inst.Log();
+  EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/files/1/FIRST.ZIP"), "first data");
+  EXPECT_EQ(ReadFileOrEmpty(inst / "wildcat/files/1/SECOND.ZIP"), "second data");
+  if (first_waits) {
+    EXPECT_TRUE(Contains(inst.Log(), "   * FIRST.ZIP found as " +
+                                         (inst / "wildcat/files/1/FIRST.ZIP") +
+                                         ", placed there by an earlier run: its toss is "
+                                         "finished now\r\n"))
+        << inst.Log();
+  }
 }
 
 // Temporaries of ours that a killed run left (named by its process, which is gone)
