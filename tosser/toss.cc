@@ -86,10 +86,19 @@ void MoveToBadAndReport(const TossContext& ctx, const std::string& dir,
     NextTic();
 }
 
-// The file goes under the name it has on disk (a renamed copy keeps its own); a
-// file already in its area stays there and the TIC goes alone.
+// The file goes under the name it has on disk (a renamed copy keeps its own). A
+// file that an earlier run moved into its area stays there (it may be listed) and
+// goes with its TIC as a link under the name the TIC gives, so that the TIC waits
+// in the bad directory with its file, as any refused TIC does; where no such link
+// can be made the TIC goes alone.
 void MoveToBadAndReport(const TicInHand& t) {
-  MoveToBadAndReport(t.ctx, t.dir, t.tic.TicName, t.in_area ? "" : FileNamePart(t.file_path));
+  if (!t.in_area) {
+    MoveToBadAndReport(t.ctx, t.dir, t.tic.TicName, FileNamePart(t.file_path));
+    return;
+  }
+  const bool linked = IsPlainFileName(t.tic.File) &&
+                      CurrentFileSystem().Link(t.file_path, t.dir + t.tic.File) == kDosOk;
+  MoveToBadAndReport(t.ctx, t.dir, t.tic.TicName, linked ? t.tic.File : "");
 }
 
 // A name as the log shows it: control characters as "?", a very long one cut.

@@ -463,6 +463,39 @@ TEST_F(FileRunTest, ADownlinkServedFromAnUnsetAkaGetsTheMainAddress) {
   }
 }
 
+// A killed run left a TIC inbound and its file moved into the area, and the next
+// run refuses the TIC after all (here its password no longer matches): the TIC
+// goes to the bad directory with its file, as any refused TIC does, and the area
+// keeps its copy. Once the cause is mended, -TossBad lists the file once.
+TEST_F(FileRunTest, ARefusedTicWhoseFileAKilledRunMovedGoesToBadWithItsFile) {
+  TicFields f;
+  f.pw = "WRONG";
+  inst.DropTic("inbound/", "HELLO.TIC", f, data);
+  const std::string placed = inst / "wildcat/files/1/HELLO.ZIP";
+  ASSERT_EQ(rename((inst / "inbound/HELLO.ZIP").c_str(), placed.c_str()), 0);
+  RunResult r = inst.Zelkor({"FILE"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(Contains(inst.Log(), "! Password mismatch in tic file.")) << inst.Log();
+  EXPECT_TRUE(inst.Files("inbound").empty()) << inst.Log();
+  EXPECT_TRUE(ReadFileOrEmpty(inst / "badtic/HELLO.ZIP") == data) << inst.Log();
+  EXPECT_TRUE(FileExistsAt(inst / "badtic/HELLO.TIC"));
+  EXPECT_TRUE(ReadFileOrEmpty(placed) == data);
+
+  // The sysop mends the TIC and tosses the bad directory.
+  std::string tic = ReadFileOrEmpty(inst / "badtic/HELLO.TIC");
+  const size_t pw = tic.find("Pw WRONG");
+  ASSERT_NE(pw, std::string::npos) << tic;
+  tic.replace(pw, 8, "Pw SECRET");
+  WriteFile(inst / "badtic/HELLO.TIC", tic);
+  r = inst.Zelkor({"FILE", "-TossBad"});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(inst.Files("badtic").empty()) << inst.Log();
+  std::vector<std::string> files = FileDb(1);
+  ASSERT_EQ(files.size(), 1u) << inst.Log();
+  EXPECT_EQ(JsonField(files[0], "FileName"), "HELLO.ZIP");
+  EXPECT_TRUE(ReadFileOrEmpty(placed) == data);
+}
+
 TEST_F(FileRunTest, KilledRunsAcrossBatchBoundariesLeaveEveryTicInboundOrListed) {
   // 150 TICs make three batches of the file database (64, 64, 22). Runs are killed
   // before the first commit, at its first deletion, in its middle, just past it
