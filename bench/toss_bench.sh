@@ -32,10 +32,11 @@
 #   htick       only with ZK_BENCH_HTICK=PATH_TO_HTICK (off by default, never in CI):
 #               Zelkor beside htick, the Husky TIC processor, in one run, each round
 #               running both in turn (medians of ZK_BENCH_ROUNDS rounds, default 5):
-#               1,000 and 10,000 TICs of 2 KiB files without downlinks; 200 TICs to
-#               5, 50 and 100 downlinks from a long installation path (Zelkor through
-#               file-attach netmail and through the BinkleyTerm-style outbound, htick
-#               through its outbound): milliseconds per downlink and TIC, the
+#               1,000 and 10,000 TICs of 2 KiB files without downlinks; 1,000 TICs
+#               to 5 downlinks and 200 TICs to 50 and 100 from a long installation
+#               path (Zelkor through file-attach netmail and through the
+#               BinkleyTerm-style outbound, htick through its outbound):
+#               milliseconds per downlink and TIC, the
 #               no-downlink toss taken off; system calls per TIC (strace -f -c,
 #               1,000 TICs, 0 and 5 downlinks). ZK_BENCH_HTICK_PRELOAD=LIB is put in
 #               htick's LD_PRELOAD (for a shim that skips its outbound-name sleeps).
@@ -421,10 +422,14 @@ if wanted htick && [ -n "${ZK_BENCH_HTICK:-}" ]; then
   done
   prepare z200 zelkor 0 200
   prepare h200 htick 0 200
+  # 5 downlinks get 1,000 TICs, so that a run takes long enough for time's
+  # hundredths of a second.
+  forward_tics() { if [ "$1" -lt 50 ]; then echo 1000; else echo 200; fi; }
   for downlinks in 5 50 100; do
-    prepare "zn$downlinks" zelkor "$downlinks" 200
-    prepare "zb$downlinks" zelkor "$downlinks" 200 bso
-    prepare "hb$downlinks" htick "$downlinks" 200
+    n=$(forward_tics "$downlinks")
+    prepare "zn$downlinks" zelkor "$downlinks" "$n"
+    prepare "zb$downlinks" zelkor "$downlinks" "$n" bso
+    prepare "hb$downlinks" htick "$downlinks" "$n"
   done
   for ((round = 1; round <= rounds; round++)); do
     for entry in "${cases[@]}"; do
@@ -448,15 +453,17 @@ if wanted htick && [ -n "${ZK_BENCH_HTICK:-}" ]; then
       "Zelkor / htick $(ratio "${med[z$count]}" "${med[h$count]}")" \
       "(runs: Zelkor${runs[z$count]}; htick${runs[h$count]})"
   done
-  per_link() { python3 -c "print('%.4f' % (($1 - $2) * 1000 / (200 * $3)))"; }
+  per_link() { python3 -c "print('%.4f' % (($1 - $2) * 1000 / ($4 * $3)))"; }
   for downlinks in 5 50 100; do
-    zn=$(per_link "${med[zn$downlinks]}" "${med[z200]}" "$downlinks")
-    zb=$(per_link "${med[zb$downlinks]}" "${med[z200]}" "$downlinks")
-    hb=$(per_link "${med[hb$downlinks]}" "${med[h200]}" "$downlinks")
-    echo "  200 TICs to $downlinks downlinks, ms per downlink and TIC: Zelkor netmail $zn," \
-      "Zelkor BSO $zb, htick $hb; Zelkor BSO / htick $(ratio "$zb" "$hb")" \
+    n=$(forward_tics "$downlinks")
+    zn=$(per_link "${med[zn$downlinks]}" "${med[z$n]}" "$downlinks" "$n")
+    zb=$(per_link "${med[zb$downlinks]}" "${med[z$n]}" "$downlinks" "$n")
+    hb=$(per_link "${med[hb$downlinks]}" "${med[h$n]}" "$downlinks" "$n")
+    echo "  $n TICs to $downlinks downlinks, ms per downlink and TIC: Zelkor netmail $zn," \
+      "Zelkor BSO $zb, htick $hb; Zelkor netmail / htick $(ratio "$zn" "$hb")," \
+      "Zelkor BSO / htick $(ratio "$zb" "$hb")" \
       "(medians ${med[zn$downlinks]} / ${med[zb$downlinks]} / ${med[hb$downlinks]} s;" \
-      "no downlinks ${med[z200]} / ${med[h200]} s)"
+      "no downlinks ${med[z$n]} / ${med[h$n]} s)"
   done
   if command -v strace >/dev/null; then
     for downlinks in 0 5; do
