@@ -180,9 +180,14 @@ bool FileDatabase::AddNew(uint8_t* rec) {
   return added;
 }
 
+std::vector<uint8_t> FileDatabase::SlotImage(const FileRecord& rec) const {
+  std::vector<uint8_t> image = EncodeFileRecord(rec);
+  image.resize(RecordLength(), 0);  // the buffer the layer reads keys from
+  return image;
+}
+
 bool FileDatabase::AddFile(const FileRecord& rec) {
-  std::vector<uint8_t> bytes = EncodeFileRecord(rec);
-  bytes.resize(RecordLength(), 0);  // the buffer the layer reads keys from
+  std::vector<uint8_t> bytes = SlotImage(rec);
   return AddNew(bytes.data());
 }
 
@@ -195,8 +200,7 @@ std::vector<bool> FileDatabase::AddFiles(const std::vector<FileRecord>& recs) {
   // Every record first: the kit flushes NAME.DAT once, before the first index
   // entry that points into it.
   for (size_t i = 0; i < recs.size(); ++i) {
-    images[i] = EncodeFileRecord(recs[i]);
-    images[i].resize(RecordLength(), 0);  // the buffer the layer reads keys from
+    images[i] = SlotImage(recs[i]);
     const std::string key = StoredKey(PrimaryKey(), images[i].data());
     uint32_t ref = 0;
     if (keys_of_batch.count(key) || FindKey(PrimaryKey(), key, &ref)) continue;
@@ -236,12 +240,9 @@ bool ListsSameFile(const FileRecord& listed, const FileRecord& rec) {
 
 bool FileDatabase::ReplaceListedFile(const FileRecord& rec) {
   Lock();
-  std::vector<uint8_t> image = EncodeFileRecord(rec);
-  image.resize(RecordLength(), 0);
   uint32_t ref = 0;
   FileRecord listed;
-  if (!FindKey(PrimaryKey(), StoredKey(PrimaryKey(), image.data()), &ref) ||
-      !ReadFile(ref, &listed)) {
+  if (!FindListed(rec.FileAreaNumber, rec.FileName, &ref, &listed)) {
     Unlock();
     return false;
   }
@@ -252,25 +253,27 @@ bool FileDatabase::ReplaceListedFile(const FileRecord& rec) {
   replaced.Description = rec.Description;
   replaced.LongDescription = rec.LongDescription;
   replaced.Keywords = rec.Keywords;
-  std::vector<uint8_t> old_image = EncodeFileRecord(listed);
-  std::vector<uint8_t> new_image = EncodeFileRecord(replaced);
-  old_image.resize(RecordLength(), 0);
-  new_image.resize(RecordLength(), 0);
+  std::vector<uint8_t> old_image = SlotImage(listed);
+  std::vector<uint8_t> new_image = SlotImage(replaced);
   Update(ref, old_image.data(), new_image.data());
   Unlock();
   return true;
 }
 
-bool FileDatabase::FindListedFile(uint16_t area_number, const std::string& name,
-                                  FileRecord* rec) {
+bool FileDatabase::FindListed(uint16_t area_number, const std::string& name,
+                              uint32_t* ref, FileRecord* rec) {
   FileRecord probe;
   probe.FileName = name;
   probe.FileAreaNumber = area_number;
-  std::vector<uint8_t> image = EncodeFileRecord(probe);
-  image.resize(RecordLength(), 0);
+  std::vector<uint8_t> image = SlotImage(probe);
+  return FindKey(PrimaryKey(), StoredKey(PrimaryKey(), image.data()), ref) &&
+         ReadFile(*ref, rec);
+}
+
+bool FileDatabase::FindListedFile(uint16_t area_number, const std::string& name,
+                                  FileRecord* rec) {
   uint32_t ref = 0;
-  return FindKey(PrimaryKey(), StoredKey(PrimaryKey(), image.data()), &ref) &&
-         ReadFile(ref, rec);
+  return FindListed(area_number, name, &ref, rec);
 }
 
 std::vector<FileListing> FileDatabase::EnterFiles(const std::vector<FileRecord>& recs,

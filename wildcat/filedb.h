@@ -118,6 +118,11 @@ class FileDatabase : public KeyedDatabase {
   friend std::unique_ptr<FileDatabase> OpenFileDatabase(const std::string&,
                                                         const MakewildRecord&,
                                                         FileDbFailure*);
+  // The record encoded into a buffer of the slot length, which the layer reads keys from.
+  std::vector<uint8_t> SlotImage(const FileRecord& rec) const;
+  // FindListedFile, also giving the record's reference.
+  bool FindListed(uint16_t area_number, const std::string& name, uint32_t* ref,
+                  FileRecord* rec);
   // Calls `word` for each word of a new record that the quick index takes.
   void ForEachNewRecordWord(const FileRecord& rec,
                             const std::function<void(std::string_view)>& word) const;
