@@ -157,9 +157,7 @@ class FileBlock::Session {
         // What the hold changed before the failure still reaches the disk; the
         // next call reads the disk afresh.
         fb_.held_.reset();
-        fb_.held_appends_->Flush(fb_.record_length_);
-        fb_.held_pages_->Flush();
-        fb_.held_pages_->Clear();
+        fb_.FlushHeldWrites();
       }
     }
     if (own_lock_) UnlockPair(fb_.dat_);
@@ -308,6 +306,13 @@ void FileBlock::StartHeldPages(bool deferring) {
   held_appends_->Start(deferring);
 }
 
+int FileBlock::FlushHeldWrites() {
+  const int appended = held_appends_->Flush(record_length_);
+  const int paged = held_pages_->Flush();
+  held_pages_->Clear();
+  return appended != kOk ? appended : paged;
+}
+
 int FileBlock::LockFileBlockShared() {
   if (locked_) return SetIsamStatus(kOk);
   if (!LockPair(dat_, LockKind::kShared)) return SetIsamStatus(kLockConflict);
@@ -326,10 +331,7 @@ int FileBlock::UnlockFileBlock() {
   held_.reset();
   // The records appended and the index pages the hold changed are written before
   // anyone else may read them.
-  const int appended = held_appends_->Flush(record_length_);
-  const int paged = held_pages_->Flush();
-  const int flushed = appended != kOk ? appended : paged;
-  held_pages_->Clear();
+  const int flushed = FlushHeldWrites();
   // Changes made under the lock reach the disk in the promised order before other
   // processes may act on them.
   if (save_mode_) {

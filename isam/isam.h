@@ -172,6 +172,9 @@ class FileBlock {
 
   int CheckKeyNr(int key_nr) const;
   void StartHeldPages(bool deferring);
+  // Writes what the hold kept back, the appended records before the index pages
+  // that may point at them, and forgets the pages; the first failure.
+  int FlushHeldWrites();
   int Step(int key_nr, bool forward, uint32_t* ref, std::string* key);
 
   std::string name_;
