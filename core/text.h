@@ -25,6 +25,9 @@ std::string UpCaseAsciiLetters(std::string_view text);
 bool SameTextNoCase(std::string_view a, std::string_view b);
 
 std::string TrimBlanks(std::string_view text);        // drops codes <= 32 at both ends
+// The text fit for one line of a list: every control code (below 32, and 127)
+// becomes a blank.
+std::string BlankControls(std::string_view text);
 std::string PadRight(std::string_view text, size_t width);  // blanks up to width
 std::string DecimalText(int32_t value);
 std::string AddBackslash(std::string_view path);  // appends "/" unless it ends in one

@@ -162,9 +162,8 @@ bool IsUtf8WithNonAscii(std::string_view text) {
   return wide;
 }
 
-std::string CleanLine(std::string line) {
-  for (char& c : line)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+std::string CleanLine(std::string_view text) {
+  std::string line = BlankControls(text);
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
 }

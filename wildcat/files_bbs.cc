@@ -17,14 +17,6 @@ namespace {
 constexpr char kLineEnd[] = "\r\n";
 const std::string kIndent(kFilesBbsNameWidth + 1, ' ');
 
-// A text fit for one line: every control character becomes a blank.
-std::string OneLine(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
-  return out;
-}
-
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;
@@ -46,11 +38,11 @@ std::string_view Content(std::string_view text) {
 }  // namespace
 
 std::string FilesBbsEntryText(const FilesBbsEntry& entry) {
-  std::string name = OneLine(entry.name);
+  std::string name = BlankControls(entry.name);
   if (name.size() < kFilesBbsNameWidth) name.resize(kFilesBbsNameWidth, ' ');
-  std::string text = name + " " + OneLine(entry.description) + kLineEnd;
+  std::string text = name + " " + BlankControls(entry.description) + kLineEnd;
   for (std::string_view line : SplitLines(entry.long_description))
-    text += kIndent + OneLine(line) + kLineEnd;
+    text += kIndent + BlankControls(line) + kLineEnd;
   return text;
 }
 
