@@ -42,8 +42,6 @@ bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
 constexpr size_t kSeenbyKeywordLength = 6;  // "Seenby"
 
 constexpr size_t kSizeValueMax = 80;
-// The first buffer a TIC's text is read into (most TICs are under 1 KiB).
-constexpr size_t kTicReadStart = 16 * 1024;
 
 // A line of `keyword` ("TO", "SIZE"), in any case, alone or followed by a blank
 // and its value.
@@ -239,18 +237,9 @@ bool ReadTicKeepingText(const std::string& path, size_t max_bytes, TicRecord* re
     LogIoError(err, path);
     return false;
   }
-  // The text is read into a buffer that grows with it up to max_bytes + 1, so that
-  // a TIC of a few hundred bytes does not cost a buffer of the largest size.
+  text->resize(max_bytes + 1);
   size_t got = 0;
-  int err = kDosOk;
-  const size_t most = max_bytes + 1;
-  for (size_t room = std::min(most, kTicReadStart);; room = std::min(most, room * 4)) {
-    text->resize(room);
-    size_t part = 0;
-    err = file.Read(text->data() + got, room - got, &part);
-    got += part;
-    if (err != kDosOk || got < room || room == most) break;
-  }
+  int err = file.Read(text->data(), text->size(), &got);
   text->resize(got);
   if (err != kDosOk || got > max_bytes) {
     text->clear();
