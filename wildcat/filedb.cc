@@ -242,10 +242,13 @@ bool FileDatabase::ReplaceListedFile(const FileRecord& rec) {
   Lock();
   uint32_t ref = 0;
   FileRecord listed;
-  if (!FindListed(rec.FileAreaNumber, rec.FileName, &ref, &listed)) {
-    Unlock();
-    return false;
-  }
+  const bool found = FindListed(rec.FileAreaNumber, rec.FileName, &ref, &listed);
+  if (found) ReplaceAt(ref, listed, rec);
+  Unlock();
+  return found;
+}
+
+void FileDatabase::ReplaceAt(uint32_t ref, const FileRecord& listed, const FileRecord& rec) {
   FileRecord replaced = listed;
   replaced.FileSize = rec.FileSize;
   replaced.UploadStamp = rec.UploadStamp;
@@ -256,8 +259,6 @@ bool FileDatabase::ReplaceListedFile(const FileRecord& rec) {
   std::vector<uint8_t> old_image = SlotImage(listed);
   std::vector<uint8_t> new_image = SlotImage(replaced);
   Update(ref, old_image.data(), new_image.data());
-  Unlock();
-  return true;
 }
 
 bool FileDatabase::FindListed(uint16_t area_number, const std::string& name,
@@ -284,11 +285,14 @@ std::vector<FileListing> FileDatabase::EnterFiles(const std::vector<FileRecord>&
   for (size_t i = 0; i < recs.size(); ++i) {
     if (added[i]) continue;
     listing[i] = FileListing::kAlreadyListed;
+    uint32_t ref = 0;
     FileRecord listed;
-    if (!FindListedFile(recs[i].FileAreaNumber, recs[i].FileName, &listed)) continue;
+    if (!FindListed(recs[i].FileAreaNumber, recs[i].FileName, &ref, &listed)) continue;
     bool always = i < replace_always.size() && replace_always[i];
-    if ((always || !ListsSameFile(listed, recs[i])) && ReplaceListedFile(recs[i]))
+    if (always || !ListsSameFile(listed, recs[i])) {
+      ReplaceAt(ref, listed, recs[i]);
       listing[i] = FileListing::kReplaced;
+    }
   }
   Unlock();
   return listing;

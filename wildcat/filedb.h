@@ -123,6 +123,8 @@ class FileDatabase : public KeyedDatabase {
   // FindListedFile, also giving the record's reference.
   bool FindListed(uint16_t area_number, const std::string& name, uint32_t* ref,
                   FileRecord* rec);
+  // ReplaceListedFile for the record `listed` found at `ref`, under the caller's lock.
+  void ReplaceAt(uint32_t ref, const FileRecord& listed, const FileRecord& rec);
   // Calls `word` for each word of a new record that the quick index takes.
   void ForEachNewRecordWord(const FileRecord& rec,
                             const std::function<void(std::string_view)>& word) const;
