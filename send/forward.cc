@@ -257,10 +257,9 @@ std::string ForwardedName(const Outbound& outbound, const std::string& queue_dir
 
 void ForwardCache::Validate(NodeDatabase& nodes) {
   const uint32_t epoch = nodes.AnswersEpoch();
-  if (valid_ && epoch == epoch_) return;
+  if (!slots_.empty() && epoch == epoch_) return;
   slots_.assign(kMaxNodeId + 1, Slot{});
   epoch_ = epoch;
-  valid_ = true;
 }
 
 const PreparedDownlink* ForwardCache::Downlink(const ConfigRecord& config,

@@ -78,9 +78,8 @@ class ForwardCache {
     bool looked_up = false;
     std::optional<PreparedDownlink> downlink;
   };
-  bool valid_ = false;
   uint32_t epoch_ = 0;
-  std::vector<Slot> slots_;  // by node number
+  std::vector<Slot> slots_;  // by node number; empty until the first Validate
 };
 
 struct ForwardContext {

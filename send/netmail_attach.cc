@@ -77,19 +77,15 @@ void NetmailAttach::EndSends() {
 
 bool NetmailAttach::Send(const NodeRecord& node, const std::vector<std::string>& files,
                          SendReceipt* receipt) {
-  const std::string dir = AddBackslash(config_.NetMailDir);
+  if (!in_sends_) {
+    // A send on its own is a group of one.
+    OutboundSends group(*this);
+    return Send(node, files, receipt);
+  }
   // Another writer's messages since our last: the directory is read again.
-  if (!checked_ && !numbering_.Unchanged(dir)) numbering_.Forget();
+  if (!checked_ && !numbering_.Unchanged(AddBackslash(config_.NetMailDir)))
+    numbering_.Forget();
   checked_ = true;
-  struct NoteAfter {
-    NetmailAttach& out;
-    const std::string& dir;
-    ~NoteAfter() {
-      if (out.in_sends_) return;
-      out.numbering_.Note(dir);
-      out.checked_ = false;
-    }
-  } note_after{*this, dir};
   for (const std::string& subject : AttachSubjects(files)) {
     std::string path;
     if (!WriteForwardMessage(config_, node, subject, &numbering_, &path)) {
