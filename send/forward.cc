@@ -80,6 +80,13 @@ ForwardProgress& ProgressOf(const ForwardContext& ctx) {
   return ctx.progress ? *ctx.progress : none;
 }
 
+// The log line of a forward record that cannot be written.
+void LogRecordUnwritable(const ForwardContext& ctx, const std::string& dir,
+                         const TicRecord& tic) {
+  LogLine("! Unable to write forward record: " +
+          ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
+}
+
 // What every downlink's TIC of one forward shares: one TicDownlink, whose
 // Seenby lines (every downlink's, node order), the inbound TIC's Seenby addresses
 // and the file's size are the forward's, and the rest each downlink's in turn.
@@ -310,8 +317,7 @@ ForwardResult Forward(const ForwardContext& ctx, const AreaRecord& area,
     if (!record.complete() && record.CutShort(node.NodeAddress) &&
         ctx.outbound->SendExists(node, ctx.config->QueueDir + tic.File) &&
         !record.MarkSent(node.NodeAddress)) {
-      LogLine("! Unable to write forward record: " +
-              ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
+      LogRecordUnwritable(ctx, dir, tic);
       result.go_on = false;
       return result;
     }
@@ -355,8 +361,7 @@ ForwardResult Forward(const ForwardContext& ctx, const AreaRecord& area,
     // leaves a send that the next run repeats.
     if (!record.MarkSending(node.NodeAddress)) {
       ConsoleLine("Unable to write forward record");
-      LogLine("! Unable to write forward record: " +
-              ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
+      LogRecordUnwritable(ctx, dir, tic);
       result.go_on = false;
       return result;
     }
@@ -380,8 +385,7 @@ ForwardResult Forward(const ForwardContext& ctx, const AreaRecord& area,
       // The send stands (its "sending" line keeps the next run from repeating it);
       // the record cannot grow, so the forward stops here.
       ConsoleLine("Unable to write forward record");
-      LogLine("! Unable to write forward record: " +
-              ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
+      LogRecordUnwritable(ctx, dir, tic);
       LogLine("* File forwarded to '" + d.prepared->address_text + "'");
       ProgressOf(ctx).Forwarded();
       result.go_on = false;
@@ -399,8 +403,7 @@ ForwardResult Forward(const ForwardContext& ctx, const AreaRecord& area,
     return result;
   }
   if (result.sent > 0 && !record.complete() && !record.MarkComplete())
-    LogLine("! Unable to write forward record: " +
-            ForwardRecordPath(ctx.config->WorkDir, dir, tic.TicName));
+    LogRecordUnwritable(ctx, dir, tic);
   result.recorded = record.OnDisk();
   return result;
 }
