@@ -33,14 +33,6 @@ bool IsNumberSuffix(std::string_view text, std::string_view separators) {
          IsNumber(text.substr(1, text.size() - 2));
 }
 
-bool StartsWithText(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWithText(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // The length kept, the last characters digits.
 bool LastCharactersAreDigits(std::string_view name, std::string_view candidate) {
   if (candidate.size() != name.size()) return false;
@@ -61,14 +53,14 @@ bool IsRenamedCopyName(std::string_view name_text, std::string_view candidate_te
   const std::string name = UpCaseText(name_text), candidate = UpCaseText(candidate_text);
   if (name.empty() || candidate == name) return false;
   if (LastCharactersAreDigits(name, candidate)) return true;
-  if (StartsWithText(candidate, name) &&
+  if (candidate.starts_with(name) &&
       IsNumberSuffix(std::string_view(candidate).substr(name.size()), "._-#~;"))
     return true;
   size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return false;
   std::string_view stem = std::string_view(name).substr(0, dot);
   std::string_view ext = std::string_view(name).substr(dot);  // with its dot
-  if (!StartsWithText(candidate, stem) || !EndsWithText(candidate, ext) ||
+  if (!candidate.starts_with(stem) || !candidate.ends_with(ext) ||
       candidate.size() < stem.size() + ext.size())
     return false;
   return IsNumberSuffix(std::string_view(candidate).substr(

@@ -381,8 +381,8 @@ bool TossIntoFileArea(TicInHand* in_hand, const AreaRecord& area, bool forward_r
   if (!dos_name.empty() && (area.AreaFlags & kAreaHonourReplaces) && !t.tic.Replaces.empty()) {
     // A file the batch still holds is listed first, so that it can be replaced.
     if (t.ctx.batch) t.ctx.batch->Commit();
-    HonourReplaces(area, *t.ctx.makewild, t.ctx.makewild->FileDbDir + fa.FileDbName, area_dir,
-                   t.tic.Replaces, dos_name, t.tic.File);
+    HonourReplaces(area, *t.ctx.makewild, db_path, area_dir, t.tic.Replaces, dos_name,
+                   t.tic.File);
   }
   bool replaces_other = false;
   // Without a file-area directory the file would land in the current directory.
