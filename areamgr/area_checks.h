@@ -15,8 +15,6 @@ namespace zk {
 struct AreaRecord;
 struct NodeRecord;
 
-inline constexpr char kCrLf[] = "\r\n";
-
 // True when every check passes; otherwise the failing check's lines are written.
 bool PassesAreaChecks(const NodeRecord& node, const AreaRecord& area, SplitText* reply);
 

@@ -18,7 +18,6 @@ constexpr std::string_view kStartLoop1 = "@STARTLOOP1@";
 constexpr std::string_view kEndLoop1 = "@ENDLOOP1@";
 constexpr std::string_view kStartLoop2 = "@STARTLOOP2@";
 constexpr std::string_view kEndLoop2 = "@ENDLOOP2@";
-constexpr char kCrLf[] = "\r\n";
 constexpr size_t kListedTagWidth = 12;
 
 bool StartsWith(std::string_view line, std::string_view marker) {

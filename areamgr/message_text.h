@@ -23,6 +23,8 @@ namespace zk {
 
 // The message text buffer of the area manager and notify.
 inline constexpr size_t kMessageBufferSize = 65520;
+// The line end of the lines the area manager writes into its replies.
+inline constexpr char kCrLf[] = "\r\n";
 // The line that ends a cut text (CR ended, like template lines).
 inline constexpr char kTextCutNotice[] =
     "[The rest of this message was cut: it would not fit into one netmail message.]\r";

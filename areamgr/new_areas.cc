@@ -9,10 +9,6 @@
 #include "db/nodedb.h"
 
 namespace zk {
-namespace {
-
-
-}  // namespace
 
 int NewAreaGroupOf(const ConfigRecord& config) {
   return config.NewAreaGroup >= 1 && config.NewAreaGroup <= kNameCount ? config.NewAreaGroup

@@ -203,6 +203,12 @@ void ChangePassword(const AreaMgrContext& ctx, NodeRecord& node, std::string_vie
   SendReply(ctx, *reply, "AreaMgr Option Change.", node, &work->answers);
 }
 
+// Whether the command is `word`, alone or followed by a blank and its argument.
+bool IsWordCommand(std::string_view command, std::string_view word) {
+  return command.starts_with(word) &&
+         (command.size() == word.size() || command[word.size()] == ' ');
+}
+
 void PercentCommand(const AreaMgrContext& ctx, NodeRecord& node, const RequestLine& line,
                     MessageText* reply, RequestMessage& request, RequestWork* work) {
   const std::string command = UpCaseAscii(line.argument);
@@ -233,13 +239,11 @@ void PercentCommand(const AreaMgrContext& ctx, NodeRecord& node, const RequestLi
     ChangeOption(ctx, node, kNodePaused, pause,
                  "Sending files to you is paused; your areas stay linked",
                  "Sending files to you is resumed", reply, work);
-  } else if (command == kResendCommand ||
-             (command.starts_with(kResendCommand) && command[kResendCommand.size()] == ' ')) {
+  } else if (IsWordCommand(command, kResendCommand)) {
     ReportLine(node.NodeSysop + " Requested a resend");
     ResendFile(ctx, node, command.substr(kResendCommand.size()), reply);
     SendReply(ctx, *reply, "AreaMgr Reciept.", node, &work->answers);
-  } else if (command == kPasswordCommand ||
-             (command.starts_with(kPasswordCommand) && command[kPasswordCommand.size()] == ' ')) {
+  } else if (IsWordCommand(command, kPasswordCommand)) {
     // Upper-cased with the command: the password check compares the subject
     // upper-cased with the stored password.
     ChangePassword(ctx, node, command.substr(kPasswordCommand.size()), reply, work);

@@ -45,10 +45,6 @@ struct Run {
   std::vector<std::string> errors;  // "! " and "% " entries, CP437
 };
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // The log's lines, line ends (CR LF, LF, CR) taken off; a Ctrl-Z ends the text.
 std::vector<std::string_view> LogLines(std::string_view text) {
   if (size_t eof = text.find('\x1a'); eof != std::string_view::npos) text = text.substr(0, eof);
@@ -66,20 +62,20 @@ std::vector<std::string_view> LogLines(std::string_view text) {
 void CountEntry(std::string_view entry, Run* run) {
   // Some entries hold a blank of their own before the marker ("    * Current Tic File").
   while (!entry.empty() && entry[0] == ' ') entry.remove_prefix(1);
-  if (StartsWith(entry, "! ") || StartsWith(entry, "% ")) {
+  if (entry.starts_with("! ") || entry.starts_with("% ")) {
     run->errors.emplace_back(entry);
     return;
   }
-  if (StartsWith(entry, "* Current Tic File: ")) ++run->tic_files;
-  else if (StartsWith(entry, "* File and Tic file Successfully moved to BadTic") ||
-           StartsWith(entry, "* File and Tic file already in BadTic")) ++run->bad;
+  if (entry.starts_with("* Current Tic File: ")) ++run->tic_files;
+  else if (entry.starts_with("* File and Tic file Successfully moved to BadTic") ||
+           entry.starts_with("* File and Tic file already in BadTic")) ++run->bad;
   else if (entry == "* Leaving file in Inbound Directory") ++run->left;
-  else if (StartsWith(entry, "* File forwarded to '")) ++run->forwarded;
+  else if (entry.starts_with("* File forwarded to '")) ++run->forwarded;
   else if (entry == "* Message Sent to downlink") ++run->requests_answered;
   else if (entry == "* Notify Message Sent to downlink") ++run->notify_sent;
   else if (entry == "* ZkHatch is Active") run->program = "ZkHatch";
   else if (size_t at = entry.find(" Exited with ErrorLevel #"); at != std::string_view::npos &&
-                                                               StartsWith(entry, "* ")) {
+                                                               entry.starts_with("* ")) {
     run->program = std::string(entry.substr(2, at - 2));
     run->error_level = std::atoi(std::string(entry.substr(at + 25)).c_str());
   }
@@ -94,15 +90,15 @@ std::vector<Run> ReadRuns(std::string_view log) {
     }
     if (runs.empty()) continue;  // before the first block: not ours to read
     Run& run = runs.back();
-    if (StartsWith(line, "Start Time: ") && !run.has_start) {
+    if (line.starts_with("Start Time: ") && !run.has_start) {
       run.start_text = line.substr(12);
       run.has_start = ReadLogTimeStamp(run.start_text, &run.start);
-    } else if (StartsWith(line, "Parameters:") && run.parameters.empty()) {
+    } else if (line.starts_with("Parameters:") && run.parameters.empty()) {
       run.parameters = TrimBlanks(std::string(line.substr(11)));
-    } else if (StartsWith(line, "End Time: ")) {
+    } else if (line.starts_with("End Time: ")) {
       run.end_text = line.substr(10);
       run.has_end = ReadLogTimeStamp(run.end_text, &run.end);
-    } else if (StartsWith(line, "   ")) {
+    } else if (line.starts_with("   ")) {
       CountEntry(line.substr(3), &run);
     }
   }

@@ -153,10 +153,15 @@ std::string CommandWords(const Command& c) {
   return c.word2 ? std::string(c.word1) + " " + c.word2 : std::string(c.word1);
 }
 
+// "--name VALUE", or "--name" for an option without a value.
+std::string OptionWords(const Option& o) {
+  return std::string("--") + o.name + (*o.value ? " " : "") + o.value;
+}
+
 std::string UsageLine(const Command& c) {
   std::string line = "zkadmin " + CommandWords(c) + " " + c.arguments;
   for (const Option& o : c.options)
-    line += std::string(" [--") + o.name + (*o.value ? " " : "") + o.value + "]";
+    line += " [" + OptionWords(o) + "]";
   return line;
 }
 
@@ -178,7 +183,7 @@ std::string CommandHelpText(const Command& c) {
   std::string text = "usage: " + UsageLine(c) + "\n\n" + c.summary + "\n";
   if (!c.options.empty()) text += "\nOptions:\n";
   for (const Option& o : c.options) {
-    std::string head = std::string("  --") + o.name + (*o.value ? " " : "") + o.value;
+    std::string head = "  " + OptionWords(o);
     if (head.size() < 22) head.resize(22, ' ');
     else head += "  ";
     text += head + o.text + "\n";
